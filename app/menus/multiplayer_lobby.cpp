@@ -371,11 +371,6 @@ void lobby_pager(MultiplayerMenu& menu, std::int32_t up, std::int32_t y, std::si
     if (top + visible < count) menu.form.button(up + 1, ui::Rect{616, y, 36, 30}, "+", true, false);
 }
 
-std::size_t lobby_scrolled(std::size_t value, int steps, std::size_t largest) {
-    const long long moved = static_cast<long long>(std::min<std::size_t>(value, largest)) - steps;
-    return static_cast<std::size_t>(std::clamp<long long>(moved, 0, static_cast<long long>(largest)));
-}
-
 bool lobby_inside(const std::array<std::int32_t, 2>& point, const ui::Rect& area) {
     return point[0] >= area.x && point[1] >= area.y && point[0] < area.x + area.w &&
            point[1] < area.y + area.h;
@@ -632,15 +627,15 @@ void MultiplayerMenu::click_lobby(const MultiplayerModel& model, std::int32_t id
 
 bool MultiplayerMenu::wheel_lobby(const MultiplayerModel& model, int steps) {
     if (seat_visible > 0 && lobby_inside(pointer, seat_area)) {
-        seat_top = lobby_scrolled(seat_top, steps, seat_count - std::min(seat_count, seat_visible));
+        seat_top = scrolled(seat_top, steps, seat_count - std::min(seat_count, seat_visible));
     } else if (start_visible > 0 && lobby_inside(pointer, start_area)) {
         const std::size_t members = model.session == nullptr ? 0 : model.session->members.size();
-        start_top = lobby_scrolled(start_top, steps, members - std::min(members, start_visible));
+        start_top = scrolled(start_top, steps, members - std::min(members, start_visible));
     } else if (!banner_open && chat_visible > 0) {
         const std::size_t rows = chat_rows(model).size();
         const std::size_t largest = rows - std::min(rows, chat_visible);
         const std::size_t top = largest - std::min(largest, chat_back);
-        chat_back = largest - lobby_scrolled(top, steps, largest);
+        chat_back = largest - scrolled(top, steps, largest);
     }
     return true;
 }

@@ -78,15 +78,6 @@ auto* core_field_string(Menu& menu, std::int32_t id) {
     }
 }
 
-// A scroll position moved by wheel steps and held to 0 … largest; formed in
-// 64 bits so that no step count overflows it.
-std::size_t core_scrolled(std::size_t value, int steps, std::size_t largest) {
-    const std::int64_t top = static_cast<std::int64_t>(std::min<std::size_t>(largest, INT32_MAX));
-    const std::int64_t moved =
-        static_cast<std::int64_t>(std::min<std::size_t>(value, INT32_MAX)) - static_cast<std::int64_t>(steps);
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(moved, 0, top));
-}
-
 // The settings page's answer "apply": into the host's choices on the create
 // page, to the lobby as a request on the lobby page.
 void core_apply_settings(MultiplayerMenu& menu, std::vector<MultiplayerEvent>& events) {
@@ -159,6 +150,16 @@ std::uint32_t core_urandom_draw() {
 MultiplayerMenu::MultiplayerMenu(ui::FormStyle style)
     : form(style), settings_menu(style), random_draw(core_urandom_draw) {
     roll_world_number();
+}
+
+// Formed in 64 bits so that no step count overflows it.
+std::size_t MultiplayerMenu::scrolled(std::size_t value, int steps, std::size_t largest) {
+    const std::int64_t top = static_cast<std::int64_t>(std::min<std::size_t>(largest, INT32_MAX));
+    // A position past the end, left from a longer list, moves from the end.
+    const std::int64_t moved =
+        std::min(static_cast<std::int64_t>(std::min<std::size_t>(value, INT32_MAX)), top) -
+        static_cast<std::int64_t>(steps);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(moved, 0, top));
 }
 
 void MultiplayerMenu::roll_world_number() {
@@ -396,7 +397,7 @@ bool MultiplayerMenu::wheel(const MultiplayerModel& model, int steps) {
     switch (page) {
         case Page::browse: {
             const std::size_t rows = model.games.size();
-            browse_top = core_scrolled(browse_top, steps, rows > kBrowseRows ? rows - kBrowseRows : 0);
+            browse_top = scrolled(browse_top, steps, rows > kBrowseRows ? rows - kBrowseRows : 0);
             return true;
         }
         case Page::create:

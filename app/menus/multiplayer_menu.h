@@ -193,6 +193,9 @@ public:
     void settings_button(std::int32_t y, const EndlessSetup& setup, bool may_change);
     // A fresh world number into the host setup and its field.
     void roll_world_number();
+    // A scroll position moved by wheel steps (positive ones towards the top)
+    // and held to 0 … largest.
+    static std::size_t scrolled(std::size_t value, int steps, std::size_t largest);
 
     void layout_browse(const MultiplayerModel& model);
     void layout_connecting();
