@@ -16,6 +16,7 @@
 #include "halvkit/platform/clock.h"
 #include "sim/world/building_at.h"
 #include "tests/app/viewer_fixture.h"
+#include "tests/support/shell_words.h"
 #include "tools/halvwrite/rival_game.h"
 #include "tools/halvwrite/sample_game.h"
 
@@ -25,38 +26,10 @@ namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tapp = tavro::app;
 using tavro_test::viewer::DataFolder;
+using tavro_test::shell_words;
 using tavro_test::viewer::Sample;
 
 constexpr std::string_view kPlay = "./scripts/play ";
-
-// The words of a shell line: blanks split them, double or single quotes
-// hold blanks inside one.
-std::vector<std::string> shell_words(std::string_view line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false;
-    char quote = 0;
-    for (const char c : line) {
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            } else {
-                word += c;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            in_word = true;
-        } else if (c == ' ' || c == '\t') {
-            if (in_word) words.push_back(std::exchange(word, {}));
-            in_word = false;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(word);
-    return words;
-}
 
 // Every line of the README and the docs that runs ./scripts/play with
 // arguments, as the text after "./scripts/play ". The examples have no

@@ -1,0 +1,169 @@
+#include "tests/roads/road.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/viewer_fixture.h"
+#include "tests/support/shell_words.h"
+
+namespace tavro_test::road {
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool is_variable(const std::string& word) {
+    const auto equals = word.find('=');
+    if (equals == std::string::npos || equals == 0) return false;
+    for (std::size_t i = 0; i < equals; ++i) {
+        const char c = word[i];
+        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// The sample's place in a word: the word itself or a path below it.
+std::string with_sample(const std::string& word) {
+    if (word.rfind(kSampleWord, 0) != 0) return word;
+    const std::string rest = word.substr(kSampleWord.size());
+    if (!rest.empty() && rest.front() != '/') return word;
+    return sample().string() + rest;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+    std::vector<char*> result;
+    for (std::string& word : words) result.push_back(word.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+const fs::path& sample() {
+    return tavro_test::viewer::Sample::get().root;
+}
+
+Command documented(std::string_view line) {
+    const std::string readme = read_text(fs::path(TAVRO_SOURCE_DIR) / "README.md");
+    bool found = false;
+    for (std::string text_line : lines(readme)) {
+        text_line.erase(0, text_line.find_first_not_of(' '));
+        if (text_line == line) found = true;
+    }
+    EXPECT_TRUE(found) << "the README does not hold the command: " << line;
+
+    Command command;
+    bool program_seen = false;
+    for (const std::string& word : shell_words(line)) {
+        if (!program_seen && is_variable(word)) {
+            command.variables.push_back(word);
+        } else if (!program_seen) {
+            EXPECT_EQ(word, kProgramWord) << line;
+            command.arguments.push_back(TAVRO_PROGRAM);
+            program_seen = true;
+        } else {
+            command.arguments.push_back(with_sample(word));
+        }
+    }
+    EXPECT_TRUE(program_seen) << line;
+    return command;
+}
+
+User::User(const std::string& name) : temp(name) {
+    fs::create_directories(work());
+}
+
+std::vector<std::string> User::environment(const Command& command) const {
+    std::vector<std::string> variables = sanitizer_environment();
+    const auto named = [&command](std::string_view name) {
+        for (const std::string& variable : command.variables)
+            if (variable.rfind(std::string(name) + "=", 0) == 0) return true;
+        return false;
+    };
+    if (!named("SDL_VIDEO_DRIVER")) variables.push_back("SDL_VIDEO_DRIVER=dummy");
+    if (!named("SDL_AUDIO_DRIVER")) variables.push_back("SDL_AUDIO_DRIVER=dummy");
+    variables.push_back("HOME=" + home().string());
+    variables.push_back("XDG_DATA_HOME=" + home().string());
+    if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
+    for (const std::string& variable : command.variables) variables.push_back(variable);
+    return variables;
+}
+
+ChildResult run(const User& user, const Command& command) {
+    // The work folder through a shell's cd: run_child starts the program
+    // where the test runs.
+    std::vector<std::string> arguments = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", user.work().string()};
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    return run_child(arguments, user.environment(command));
+}
+
+Running start(const User& user, const Command& command, const fs::path& log) {
+    Running running;
+    running.log = log;
+    std::vector<std::string> arguments = command.arguments;
+    std::vector<std::string> environment = user.environment(command);
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+    const std::string work = user.work().string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::chdir(work.c_str()) != 0) ::_exit(127);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::closefrom(3);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    running.pid = child;
+    return running;
+}
+
+int Running::wait() {
+    if (pid < 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    pid = -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+std::string Running::text() const {
+    return read_text(log);
+}
+
+void Running::signal(int number) const {
+    if (pid > 0) ::kill(pid, number);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+bool has_line_with(const std::string& text, std::string_view part) {
+    for (const std::string& line : lines(text))
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void report(std::string_view line) {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stdout);
+}
+
+}  // namespace tavro_test::road

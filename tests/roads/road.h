@@ -1,0 +1,79 @@
+#pragma once
+
+// The program run as a user runs it: the commands of the README's roads, on
+// the sample installation, each in a user data folder of its own. A road
+// judges only what the program writes (files, pictures, log lines, sound,
+// exit codes).
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace tavro_test::road {
+
+namespace fs = std::filesystem;
+
+// What the README writes for the program and the sample installation; a road's
+// command names them so, and the run puts the built ones in their place.
+inline constexpr std::string_view kProgramWord = "build/play/app/tavrolan";
+inline constexpr std::string_view kSampleWord = "build/play/sample-installation";
+
+// The sample installation, written once per process.
+const fs::path& sample();
+
+// A command of the README: its variables (the words "NAME=value" before the
+// program) and its arguments with the program's and the sample's place put in.
+struct Command {
+    std::vector<std::string> variables;
+    std::vector<std::string> arguments;
+};
+
+// The README line (whole, as it stands after its indentation) read into a
+// command; a line the README does not hold fails the running test, so the
+// roads run exactly what the README tells the user to type.
+Command documented(std::string_view line);
+
+// A user: a home and a data folder of their own (XDG_DATA_HOME), and the
+// folder the commands run in (relative file names of a command land there).
+struct User {
+    TempFolder temp;
+    explicit User(const std::string& name);
+    fs::path home() const { return temp.path; }
+    fs::path data() const { return temp.path / "Tavrolan"; }  // the program's user data folder
+    fs::path work() const { return temp.path / "work"; }
+    // The headless drivers unless the command names its own, the sanitizers'
+    // settings, HOME and XDG_DATA_HOME, then the command's variables.
+    std::vector<std::string> environment(const Command& command) const;
+};
+
+// Runs the command to its end in the user's work folder.
+ChildResult run(const User& user, const Command& command);
+
+// A command started and left running (for the roads that need several
+// programs at once); its standard output and error go to `log`.
+struct Running {
+    pid_t pid = -1;
+    fs::path log;
+    // Waits for the end: the exit code, or 128 + the signal.
+    int wait();
+    // The log as far as it is written.
+    std::string text() const;
+    // Sends a signal (SIGTERM asks the program to end in order).
+    void signal(int number) const;
+};
+Running start(const User& user, const Command& command, const fs::path& log);
+
+// The lines of a text; whether one of them holds `part`.
+std::vector<std::string> lines(const std::string& text);
+bool has_line_with(const std::string& text, std::string_view part);
+
+// Prints the road's one line of what it checked ("road N: ...").
+void report(std::string_view line);
+
+}  // namespace tavro_test::road
