@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tapp = tavro::app;
-using tavro_test::viewer::DataFolder;
 using tavro_test::shell_words;
+using tavro_test::viewer::DataFolder;
 using tavro_test::viewer::Sample;
 
 constexpr std::string_view kPlay = "./scripts/play ";
