@@ -295,6 +295,8 @@ void road8_journey(const Road8World& world, std::string& checked) {
     ASSERT_TRUE(road8_click_page(*viewer, tavro::ui::tr("menu.updates")));
     ASSERT_EQ(menu.page, MainMenu::Page::updates);
     EXPECT_TRUE(road8_shows(menu.update_menu.form, version)) << "the installed version";
+    const tavro_test::TreeSnapshot data = tavro_test::snapshot_tree(world.user.data());
+    ASSERT_TRUE(data.count("settings.cfg")) << "the answer is kept";
 
     const Road8Refusal refusals[] = {
         {"a release signed with a foreign key", true, false, false,
@@ -332,6 +334,7 @@ void road8_journey(const Road8World& world, std::string& checked) {
     updated["tavrolan"] = {fs::file_type::regular, road8_program(newer, world.report), 0755};
     updated["NEWS"] = {fs::file_type::regular, road8_news(newer), 0644};
     EXPECT_EQ(tavro_test::without_staging(tavro_test::snapshot_tree(world.copy)), updated);
+    EXPECT_EQ(tavro_test::snapshot_tree(world.user.data()), data) << "settings, saves and mods untouched";
 
     ASSERT_TRUE(road8_click_page(*viewer, tavro::ui::tr("update.restart")));
     EXPECT_FALSE(viewer->running) << "the frame loop ends";
