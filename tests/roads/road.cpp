@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/shell_words.h"
@@ -164,6 +166,54 @@ bool has_line_with(const std::string& text, std::string_view part) {
 void report(std::string_view line) {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
+}
+
+// --- A copy of the program run from elsewhere, and waiting on a running one ---
+
+bool readme_holds(std::string_view line) {
+    const std::string readme = read_text(fs::path(TAVRO_SOURCE_DIR) / "README.md");
+    bool found = false;
+    for (std::string text_line : lines(readme)) {
+        text_line.erase(0, text_line.find_first_not_of(' '));
+        if (text_line == line) found = true;
+    }
+    EXPECT_TRUE(found) << "the README does not hold the line: " << line;
+    return found;
+}
+
+Command documented_copy(std::string_view line, std::string_view program_word, const fs::path& program) {
+    readme_holds(line);
+    Command command;
+    bool program_seen = false;
+    for (const std::string& word : shell_words(line)) {
+        if (!program_seen && is_variable(word)) {
+            command.variables.push_back(word);
+        } else if (!program_seen) {
+            EXPECT_EQ(word, program_word) << line;
+            command.arguments.push_back(program.string());
+            program_seen = true;
+        } else {
+            command.arguments.push_back(with_sample(word));
+        }
+    }
+    EXPECT_TRUE(program_seen) << line;
+    return command;
+}
+
+bool wait_for_line(const Running& running, std::string_view part, std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (has_line_with(running.text(), part)) return true;
+        // A program that has ended writes no more; it is left to `wait`.
+        siginfo_t ended{};
+        if (running.pid > 0 &&
+            ::waitid(P_PID, static_cast<id_t>(running.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == running.pid) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return has_line_with(running.text(), part);
 }
 
 }  // namespace tavro_test::road

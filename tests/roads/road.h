@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -75,5 +76,20 @@ bool has_line_with(const std::string& text, std::string_view part);
 
 // Prints the road's one line of what it checked ("road N: ...").
 void report(std::string_view line);
+
+// --- A copy of the program run from elsewhere, and waiting on a running one ---
+
+// Whether the README holds the line whole (after its indentation); a line it
+// does not hold fails the running test.
+bool readme_holds(std::string_view line);
+
+// As `documented`, for a line that starts a copy of the program which the
+// README names `program_word` (e.g. "road8/tavrolan"): `program` takes its
+// place.
+Command documented_copy(std::string_view line, std::string_view program_word, const fs::path& program);
+
+// Waits until the running program's log has a line holding `part`, or the
+// limit has passed or the program ended; whether the line came.
+bool wait_for_line(const Running& running, std::string_view part, std::chrono::seconds limit);
 
 }  // namespace tavro_test::road

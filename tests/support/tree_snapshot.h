@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,8 +43,12 @@ inline TreeSnapshot snapshot_tree(const std::filesystem::path& root) {
         entry.type = it->symlink_status().type();
         entry.mode = st.st_mode & 07777;
         if (entry.type == fs::file_type::regular) {
+            // In one read: a copy may hold a whole program, and the sanitizers
+            // make a read by characters slow.
             std::ifstream in(it->path(), std::ios::binary);
-            entry.bytes.assign(std::istreambuf_iterator<char>(in), {});
+            entry.bytes.resize(static_cast<std::size_t>(st.st_size));
+            in.read(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
+            entry.bytes.resize(static_cast<std::size_t>(in.gcount()));
         } else if (entry.type == fs::file_type::symlink) {
             entry.bytes = fs::read_symlink(it->path(), ec).native();
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "halvkit/core/checksums.h"
 #include "halvkit/update/hex.h"
+#include "halvkit/update/http_client.h"
 #include "halvkit/update/signature.h"
 #include "tests/halvkit/update/test_keys.h"
 #include "tests/support/gzip_builder.h"
@@ -26,6 +28,33 @@ inline constexpr char kReleasePlatform[] = "linux-x86_64";
 
 inline std::string text_of(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The system's client, trusting the test's own authority.
+class TrustingClient : public halvkit::update::HttpClient {
+public:
+    TrustingClient(std::unique_ptr<halvkit::update::HttpClient> inner, std::filesystem::path ca)
+        : inner_(std::move(inner)), ca_(std::move(ca)) {}
+    halvkit::core::Result<std::vector<std::uint8_t>> get(
+        const halvkit::update::HttpRequest& request) override {
+        halvkit::update::HttpRequest trusting = request;
+        trusting.ca_file = ca_;
+        return inner_->get(trusting);
+    }
+
+private:
+    std::unique_ptr<halvkit::update::HttpClient> inner_;
+    std::filesystem::path ca_;
+};
+
+// A maker of such clients, as the updater's configuration takes it.
+inline auto trusting_http_maker(std::filesystem::path ca) {
+    return [ca = std::move(ca)]() -> halvkit::core::Result<std::unique_ptr<halvkit::update::HttpClient>> {
+        auto made = halvkit::update::system_http_client();
+        if (!made.ok()) return made.error();
+        return std::unique_ptr<halvkit::update::HttpClient>(
+            std::make_unique<TrustingClient>(std::move(made).value(), ca));
+    };
 }
 
 // The newer version's files below one top folder, as a .tar.gz.

@@ -23,26 +23,9 @@
 namespace updater_release_test {
 
 namespace fs = std::filesystem;
-namespace hc = halvkit::core;
 namespace hu = halvkit::update;
 using tavro::app::Updater;
 using tavro::app::UpdateTarget;
-
-// The system's client, trusting the test's own authority.
-class TrustingClient : public hu::HttpClient {
-public:
-    TrustingClient(std::unique_ptr<hu::HttpClient> inner, fs::path ca)
-        : inner_(std::move(inner)), ca_(std::move(ca)) {}
-    hc::Result<std::vector<std::uint8_t>> get(const hu::HttpRequest& request) override {
-        hu::HttpRequest trusting = request;
-        trusting.ca_file = ca_;
-        return inner_->get(trusting);
-    }
-
-private:
-    std::unique_ptr<hu::HttpClient> inner_;
-    fs::path ca_;
-};
 
 // A served release of 1.3.0 and an installed 1.2.0.
 struct Endpoint {
@@ -83,12 +66,7 @@ struct Endpoint {
         config.manifest_url = server->url("/update.toml");
         config.signature_url = server->url("/update.toml.sig");
         config.keys = {key.public_key};
-        config.http = [ca = server->ca_file()]() -> hc::Result<std::unique_ptr<hu::HttpClient>> {
-            auto made = hu::system_http_client();
-            if (!made.ok()) return made.error();
-            return std::unique_ptr<hu::HttpClient>(
-                std::make_unique<TrustingClient>(std::move(made).value(), ca));
-        };
+        config.http = tavro_test::trusting_http_maker(server->ca_file());
         return config;
     }
 };
