@@ -239,7 +239,19 @@ function(_tavro_test_shards target shards)
     set_tests_properties(${_name} PROPERTIES
       LABELS unit
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}")
+    tavro_shared_sample(${_name})
   endforeach()
+endfunction()
+
+# The sample installation is written once per CTest run, by the fixture test
+# "sample_installation" (tests/CMakeLists.txt), for every test that reads it:
+# each process writing its own cost some two seconds of processor time under
+# the sanitizers, over a hundred times.
+function(tavro_shared_sample test)
+  if(TAVRO_SHARED_SAMPLE)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TAVRO_SAMPLE_INSTALLATION=${TAVRO_SHARED_SAMPLE}")
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED sample_installation)
+  endif()
 endfunction()
 
 # tavro_fixtures(<target> SOURCES <files>... DEPS <libraries>...)

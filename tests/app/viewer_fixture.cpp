@@ -7,20 +7,26 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/shared_sample.h"
+
 namespace tavro_test::viewer {
 
 Sample::Sample() {
-    root = fs::temp_directory_path() / ("tavro_viewer_sample_" + std::to_string(::getpid())) / "Halvoria";
-    fs::remove_all(root);
-    const auto written = halvwrite::write_sample_installation(root);
-    EXPECT_TRUE(written.ok()) << (written.ok() ? "" : written.error().message);
+    root = tavro_test::shared_sample_installation();
+    if (root.empty()) {
+        owned = true;
+        root = fs::temp_directory_path() / ("tavro_viewer_sample_" + std::to_string(::getpid())) / "Halvoria";
+        fs::remove_all(root);
+        const auto written = halvwrite::write_sample_installation(root);
+        EXPECT_TRUE(written.ok()) << (written.ok() ? "" : written.error().message);
+    }
     auto opened = ta::GameDirectory::open(root);
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message);
     if (opened.ok()) directory = std::move(opened).value();
 }
 
 Sample::~Sample() {
-    fs::remove_all(root.parent_path());
+    if (owned) fs::remove_all(root.parent_path());
 }
 
 const Sample& Sample::get() {

@@ -30,6 +30,7 @@ namespace tapp = tavro::app;
 struct Sample {
     fs::path root;
     ta::GameDirectory directory;
+    bool owned = false;  // written by this process, removed with it
 
     Sample();
     ~Sample();

@@ -58,29 +58,7 @@ const fs::path& sample() {
 }
 
 Command documented(std::string_view line) {
-    const std::string readme = read_text(fs::path(TAVRO_SOURCE_DIR) / "README.md");
-    bool found = false;
-    for (std::string text_line : lines(readme)) {
-        text_line.erase(0, text_line.find_first_not_of(' '));
-        if (text_line == line) found = true;
-    }
-    EXPECT_TRUE(found) << "the README does not hold the command: " << line;
-
-    Command command;
-    bool program_seen = false;
-    for (const std::string& word : shell_words(line)) {
-        if (!program_seen && is_variable(word)) {
-            command.variables.push_back(word);
-        } else if (!program_seen) {
-            EXPECT_EQ(word, kProgramWord) << line;
-            command.arguments.push_back(TAVRO_PROGRAM);
-            program_seen = true;
-        } else {
-            command.arguments.push_back(with_sample(word));
-        }
-    }
-    EXPECT_TRUE(program_seen) << line;
-    return command;
+    return documented_copy(line, kProgramWord, TAVRO_PROGRAM);
 }
 
 User::User(const std::string& name) : temp(name) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/shared_sample.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
@@ -11,10 +12,14 @@
 namespace tavro::sim::sample {
 
 Installation::Installation() {
-    root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    const auto written = halvwrite::write_sample_installation(root);
-    EXPECT_TRUE(written.ok());
+    root = tavro_test::shared_sample_installation();
+    if (root.empty()) {
+        owned = true;
+        root = std::filesystem::temp_directory_path() / ("tavro_sample_install_" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        const auto written = halvwrite::write_sample_installation(root);
+        EXPECT_TRUE(written.ok());
+    }
     auto opened = assets::GameDirectory::open(root);
     EXPECT_TRUE(opened.ok());
     if (opened.ok()) directory = opened.value();
@@ -24,7 +29,7 @@ Installation::Installation() {
 }
 
 Installation::~Installation() {
-    std::filesystem::remove_all(root);
+    if (owned) std::filesystem::remove_all(root);
 }
 
 const Installation& Installation::get() {

@@ -29,6 +29,7 @@ struct Installation {
     std::filesystem::path root;
     assets::GameDirectory directory;
     assets::BuildingTable buildings;
+    bool owned = false;  // written by this process, removed with it
 
     Installation();
     ~Installation();
