@@ -232,12 +232,17 @@ function(_tavro_test_shards target shards)
   if(NOT shards)
     math(EXPR shards "(${_files} + 7) / 8")
   endif()
+  # A fresh build directory has no timings for CTest to order by: the shards'
+  # share of the files stands in, so the long programs start first and no long
+  # shard is left running alone at the end.
+  math(EXPR _cost "(${_files} * 100) / ${shards}")
   foreach(_shard RANGE 1 ${shards})
     math(EXPR _index "${_shard} - 1")
     set(_name ${target}.${_shard}of${shards})
     add_test(NAME ${_name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(${_name} PROPERTIES
       LABELS unit
+      COST ${_cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}")
     tavro_shared_sample(${_name})
   endforeach()
