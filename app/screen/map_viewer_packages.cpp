@@ -303,6 +303,9 @@ std::string MapViewer::toggle_mod(const std::string& id) {
         if (!needed.empty()) {
             std::fprintf(stderr, "mods: %s turned on with what it needs\n", id.c_str());
             message = ui::tr("mods.turned_on_with", {name, display_names(packages, needed)});
+        } else {
+            // Turning off is told when the packages are read again; turning on is not.
+            std::fprintf(stderr, "mods: %s turned on\n", id.c_str());
         }
     } else {
         off.push_back(id);

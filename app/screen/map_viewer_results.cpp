@@ -99,6 +99,12 @@ void MapViewer::apply_script_output() {
         MessageTable::Fields fields;
         for (std::size_t i = 0; i < values.size(); ++i)
             fields.emplace_back(message.values[i].first, values[i]);
+        if (const auto index = messages.find(message.id)) {
+            // The log keeps what the player was told, as it keeps the game's own events.
+            const std::string text = messages.text(*index, ui::current_language(), fields);
+            std::fprintf(stderr, "script: message \"%s\": %s\n", message.id.c_str(),
+                         hc::cp1252_to_utf8(text).c_str());
+        }
         if (announce(message.id, fields, std::nullopt, banner_of(state->world, message.about))) continue;
         std::fprintf(stderr, "script: no message \"%s\" (messages.toml)\n", message.id.c_str());
         presenter.notify(ui::tr("error.script_message", {hc::utf8_to_cp1252(message.id)}),

@@ -111,6 +111,7 @@ TEST(ModsOfTheScreen, SwitchingOnTurnsOnWhatItNeedsAndNamesIt) {
     EXPECT_EQ(ids(m.viewer->active_packages), (std::vector<std::string>{"quays", "roads", "harbours"}));
 
     EXPECT_EQ(m.quietly([&] { return m.viewer->toggle_mod("bridges"); }), "") << "it needs nothing";
+    EXPECT_NE(m.log.find("mods: bridges turned on\n"), std::string::npos) << m.log;
     EXPECT_TRUE(m.saved_off().empty());
     EXPECT_EQ(m.viewer->known_packages().size(), 4u);
 }

@@ -124,6 +124,20 @@ TEST(ScriptOutput, MessagesReachTheLocalPlayerOrEverybody) {
     }
 }
 
+// A message of a package's table is told in the log with its text, its
+// placeholders filled and in UTF-8, as the player sees it.
+TEST(ScriptOutput, AShownMessageIsLoggedWithItsText) {
+    auto viewer = listening_viewer();
+    std::vector<std::string> problems;
+    ASSERT_TRUE(viewer->messages.load_package("pk", "[hello]\ntext = \"Ahoy, {who}!\"\n", {}, problems).ok());
+    EXPECT_TRUE(problems.empty());
+    viewer->state->scripts->show({"pk:hello", {{"who", "\xC3\x84nne"}}, 255, 255});
+    const Output out = script_output(*viewer);
+    EXPECT_EQ(tavro_test::viewer::lines_of(out.log),
+              (std::vector<std::string>{"script: message \"pk:hello\": Ahoy, \xC3\x84nne!"}));
+    EXPECT_EQ(out.notice, "");
+}
+
 // The sample package's script tells the first player's money and welcomes
 // that player by name: the message waits for the local player only.
 TEST(ScriptOutput, TheSamplesWelcomeGoesToTheFirstPlayer) {
