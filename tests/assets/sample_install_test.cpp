@@ -136,7 +136,8 @@ TEST(SampleInstallation, IsOneConsistentGame) {
 // crosses a piece of the sample's road in under a game second.
 // The buildings the computers build, by their ids or by what they make:
 // the house and the market at their full size, the only town building that
-// costs bricks the paved road, each drawn within the sample's sprites.
+// costs bricks the paved road, each drawn within the sample's sprites; the
+// house and the market are heard when they are placed.
 TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
     Folder folder;
     ASSERT_TRUE(halvwrite::write_sample_installation(folder.path).ok());
@@ -153,15 +154,16 @@ TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
         std::uint32_t w, h;
         std::uint8_t ware, raw, radius;
         bool beach, bricks;
+        std::uint16_t sound;  // heard when it is placed
     };
     const Town towns[] = {
-        {"house", halvwrite::kSettleHouse, 14, 13, 2, 2, 0, 0, 0, false, false},
-        {"marketplace", halvwrite::kSettleMarket, 14, 7, 4, 3, 1, 0, 16, false, false},
-        {"dirt road", halvwrite::kSettleRoad, 1, 0, 1, 1, 0, 0, 0, false, false},
-        {"paved road", halvwrite::kTownPavedRoad, 1, 0, 1, 1, 0, 0, 0, false, true},
-        {"plaza", halvwrite::kTownSquare, 13, 0, 1, 1, 0, 0, 0, false, false},
-        {"woodcutter", halvwrite::kTownWoodcutter, 14, 1, 2, 2, 23, 53, 4, false, false},
-        {"fisher", halvwrite::kTownFisher, 28, 6, 1, 1, 14, 57, 4, false, false},
+        {"house", halvwrite::kSettleHouse, 14, 13, 2, 2, 0, 0, 0, false, false, 67},
+        {"marketplace", halvwrite::kSettleMarket, 14, 7, 4, 3, 1, 0, 16, false, false, 38},
+        {"dirt road", halvwrite::kSettleRoad, 1, 0, 1, 1, 0, 0, 0, false, false, 0},
+        {"paved road", halvwrite::kTownPavedRoad, 1, 0, 1, 1, 0, 0, 0, false, true, 0},
+        {"plaza", halvwrite::kTownSquare, 13, 0, 1, 1, 0, 0, 0, false, false, 0},
+        {"woodcutter", halvwrite::kTownWoodcutter, 14, 1, 2, 2, 23, 53, 4, false, false, 0},
+        {"fisher", halvwrite::kTownFisher, 28, 6, 1, 1, 14, 57, 4, false, false, 0},
     };
     for (const Town& t : towns) {
         SCOPED_TRACE(t.what);
@@ -176,6 +178,7 @@ TEST(SampleInstallation, HoldsTheComputersTownBuildings) {
         EXPECT_EQ(type->radius, t.radius);
         EXPECT_EQ(type->beach_flag, t.beach);
         EXPECT_EQ(type->cost_bricks != 0, t.bricks);
+        EXPECT_EQ(type->build_sound, t.sound);
         const std::uint64_t pieces = std::uint64_t{type->size_x} * type->size_y;
         EXPECT_LE(type->gfx + (type->rotations == 0 ? pieces : 4 * type->rotations),
                   halvwrite::sample_sprites::kCount);

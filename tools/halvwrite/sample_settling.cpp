@@ -51,9 +51,10 @@ void add_sample_settling_buildings(CodBuilder& b, std::int64_t& record) {
     b.set("Wegspeed", {50, 50, 50, 50}).set("Ruinenr", {"RUINE_ROAD_STEIN"});
     b.object("HAUS_BAUKOST", 0).set("Money", 5).end_object();
     b.end_object();
-    // A house of the first class, unlocked from the start.
+    // A house of the first class, unlocked from the start, built with the
+    // sound of a house.
     settling_kind(b, ++record, kSettleHouse, "GEBAEUDE", s::kTownHouse.first, settling_picture(71, 0), 2, 2);
-    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
+    b.set("Rotate", 4).set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"}).set("Bausample", 67);
     b.object("HAUS_PRODTYP", 0).set("Kind", {"WOHNUNG"}).set("BGruppe", 0).set("Bauinfra", {"INFRA_NIX"});
     b.end_object();
     b.object("HAUS_BAUKOST", 0).set("Holz", 3).end_object();
@@ -62,10 +63,11 @@ void add_sample_settling_buildings(CodBuilder& b, std::int64_t& record) {
     b.set("Grundflg", 1).set("Ruinenr", {"RUINE_HOLZ"});
     b.object("HAUS_BAUKOST", 0).set("Money", 100).set("Holz", 4).end_object();
     b.end_object();
-    // It holds every ware, by which the computers know a market.
+    // It holds every ware, by which the computers know a market, and is
+    // built with the sound of a market.
     settling_kind(b, ++record, kSettleMarket, "GEBAEUDE", s::kMarketplace.first, settling_picture(71, 1), 4,
                   3);
-    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"});
+    b.set("Grundflg", 1).set("Ruinenr", {"RUINE_MARKT"}).set("Bausample", 38);
     b.object("HAUS_PRODTYP", 0)
         .set("Kind", {"MARKT"})
         .set("Ware", {"ALLWARE"})
