@@ -8,10 +8,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "halvkit/core/png.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,5 +77,15 @@ bool has_line_with(const std::string& text, std::string_view part);
 
 // Prints the road's one line of what it checked ("road N: ...").
 void report(std::string_view line);
+
+// --- reading what runs log and draw, to compare runs (roads 1, 3 and 9) ---
+
+// The rest of the first line of the log that begins with `label` (such as
+// "state hash at end: "); empty when no line does.
+std::string logged(const std::string& log, std::string_view label);
+// The lines of the log that begin with `label`, whole, in their order.
+std::vector<std::string> lines_starting(const std::string& log, std::string_view label);
+// A picture the program wrote; none where the file is missing or no PNG.
+std::optional<halvkit::core::PngImage> picture(const fs::path& file);
 
 }  // namespace tavro_test::road
