@@ -907,6 +907,9 @@ public:
     void quick_save() override;
     void quick_load() override;
     std::filesystem::path quick_save_path() const;
+    // A scripted run tells the state of each game it saves or loads, so that
+    // a run that saved and one that loaded can be compared.
+    void log_state_hash(std::string_view when) const;
     // Ends the editor's test play; the editor takes its map back once it
     // can test-play.
     void editor_end_test_play();

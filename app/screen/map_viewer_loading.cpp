@@ -73,6 +73,7 @@ hc::Result<hc::Ok> MapViewer::load_game(const fs::path& file, const sim::Rules* 
         return hc::Ok{};
     }
     HALVKIT_TRY(std::ignore, replace_world(std::move(world), file, rules));
+    log_state_hash("after loading");
     report_load_problems(problems);
     return hc::Ok{};
 }
@@ -95,6 +96,7 @@ void MapViewer::finish_pending_load(std::size_t index) {
                "notice.load_failed");
         return;
     }
+    log_state_hash("after loading");
     report_load_problems(pending.problems);
     const std::string path = hc::path_to_utf8(pending.file);
     std::fprintf(stderr, "game loaded as player %u: %s\n", static_cast<unsigned>(seat), path.c_str());

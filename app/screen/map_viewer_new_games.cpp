@@ -170,6 +170,9 @@ hc::Result<hc::Ok> MapViewer::start_endless(std::uint8_t endless_kind, std::uint
     game.colour = banner < 4 ? static_cast<std::uint8_t>(banner) : 0;
     game.player_name = name;
     std::uint64_t seed = setup.world_seed;
+    // A seed named on the command line stands for the one the menu would
+    // draw, so that a scripted start from the menu makes the same world.
+    if (seed == 0 && options.seed_named) seed = options.world_start.seed;
     if (seed == 0) {
         HALVKIT_TRY(seed, drawn_seed(random_draw));
     }

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "app/screen/map_viewer.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
@@ -12,6 +14,12 @@ fs::path MapViewer::quick_save_path() const {
     return save_folder() / "quicksave.tavro";
 }
 
+void MapViewer::log_state_hash(std::string_view when) const {
+    if (options.frames == 0 || !state) return;
+    std::fprintf(stderr, "state hash %.*s: %016llx\n", static_cast<int>(when.size()), when.data(),
+                 static_cast<unsigned long long>(state->simulation.state_hash()));
+}
+
 void MapViewer::quick_save() {
     if (in_test_game()) {
         // The key ends a test play rather than saving its game.
@@ -24,6 +32,7 @@ void MapViewer::quick_save() {
         notify(ui::tr("notice.save_failed", {ui::error_text(saved.error(), "save")}), "notice.save_failed");
         return;
     }
+    log_state_hash("at quick save");
     const std::string name = hc::path_to_utf8(path.filename());
     notify(ui::tr("notice.game_saved", {hc::utf8_to_cp1252(name)}), "notice.game_saved " + name);
 }

@@ -108,6 +108,7 @@ hc::Result<hc::Ok> MapViewer::save_game(const fs::path& path) {
 
 hc::Result<hc::Ok> MapViewer::save_slot(std::size_t slot, std::string name) {
     HALVKIT_TRY(std::ignore, save_game(slot_file(save_folder(), slot)));
+    log_state_hash("at saving slot " + std::to_string(slot));
     remember_slot(slot, std::move(name), human_players());
     return hc::Ok{};
 }

@@ -105,6 +105,7 @@ int start(int argc, const char* const* argv, RandomDraw draw, Milestones milesto
     const std::uint64_t a = draw();
     const std::uint64_t b = draw();
     options.world_start.seed = line.seed ? *line.seed : (a << 32) | b;
+    options.seed_named = line.seed.has_value();
     options.world_start.resources = options.rules.resources;
     options.world_start.climate_crops = options.rules.climate_crops;
     options.world_start.big_ore_veins = options.rules.big_ore_veins;

@@ -57,6 +57,7 @@ struct ViewerOptions {
     sim::Rules rules;
     std::optional<sim::NewGameOptions> new_game;
     sim::WorldStart world_start;
+    bool seed_named = false;  // the command line named world_start's seed
     bool panel = true;
     bool sound = true;
     bool music = true;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -192,6 +193,30 @@ bool wait_for_line(const Running& running, std::string_view part, std::chrono::s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return has_line_with(running.text(), part);
+}
+
+// --- reading what runs log and draw, to compare runs (roads 1, 3 and 9) ---
+
+std::string logged(const std::string& log, std::string_view label) {
+    for (const std::string& line : lines(log))
+        if (line.rfind(label, 0) == 0) return line.substr(label.size());
+    return {};
+}
+
+std::vector<std::string> lines_starting(const std::string& log, std::string_view label) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines(log))
+        if (line.rfind(label, 0) == 0) found.push_back(line);
+    return found;
+}
+
+std::optional<halvkit::core::PngImage> picture(const fs::path& file) {
+    const std::string bytes = read_text(file);
+    if (bytes.empty()) return std::nullopt;
+    auto decoded = halvkit::core::decode_png(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!decoded.ok()) return std::nullopt;
+    return std::move(decoded).value();
 }
 
 }  // namespace tavro_test::road

@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "halvkit/core/png.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -91,5 +93,15 @@ Command documented_copy(std::string_view line, std::string_view program_word, co
 // Waits until the running program's log has a line holding `part`, or the
 // limit has passed or the program ended; whether the line came.
 bool wait_for_line(const Running& running, std::string_view part, std::chrono::seconds limit);
+
+// --- reading what runs log and draw, to compare runs (roads 1, 3 and 9) ---
+
+// The rest of the first line of the log that begins with `label` (such as
+// "state hash at end: "); empty when no line does.
+std::string logged(const std::string& log, std::string_view label);
+// The lines of the log that begin with `label`, whole, in their order.
+std::vector<std::string> lines_starting(const std::string& log, std::string_view label);
+// A picture the program wrote; none where the file is missing or no PNG.
+std::optional<halvkit::core::PngImage> picture(const fs::path& file);
 
 }  // namespace tavro_test::road

@@ -196,6 +196,23 @@ TEST(StartEndless, AnOwnWorldOfSixteenIsMadeForTwelveAndBanner9ChangesHands) {
     EXPECT_EQ(named, 7u) << "the banners 7 to 14 but 9";
 }
 
+// A seed named on the command line stands for the one a start without a
+// seed would draw, so a scripted start from the menu makes a known world; a
+// setup's own seed still wins.
+TEST(StartEndless, TheCommandLinesSeedStandsForADrawnOne) {
+    Endless e;
+    const std::uint64_t of_77 = e.start(1, 0, seeded(77));
+    const std::uint64_t of_12345 = e.start(1, 0, seeded(12345));
+    e.viewer->options.world_start.seed = 77;
+    e.viewer->options.seed_named = true;
+    const int draws = e.draws;
+    EXPECT_EQ(e.start(1, 0, seeded(0)), of_77);
+    EXPECT_EQ(e.draws - draws, 1) << "only the game id is drawn";
+    EXPECT_EQ(e.start(1, 0, seeded(12345)), of_12345);
+    e.viewer->options.seed_named = false;
+    EXPECT_NE(e.start(1, 0, seeded(0)), of_77);
+}
+
 TEST(StartEndless, ARandomDeviceThatCannotBeReadLeavesTheGame) {
     Endless e;
     const tavro::app::GameState* before = e.viewer->state.get();

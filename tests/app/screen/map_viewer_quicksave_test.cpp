@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -86,6 +87,39 @@ TEST(QuickSave, TwoSavesNameTheSameFile) {
         EXPECT_EQ(written.value(), (std::vector<std::uint8_t>{'T', 'A', 'V'}));
     }
     EXPECT_EQ(recorder.steps.size(), 2u);
+}
+
+// A scripted run tells the state of every game it saves and loads, so that
+// two runs can be compared by their logs; a run played by hand does not.
+TEST(QuickSave, AScriptedRunLogsTheStateOfWhatItSavesAndLoads) {
+    DataFolder data;
+    const auto hash_text = [](std::uint64_t hash) {
+        char text[17] = {};
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    {
+        auto by_hand = sample_viewer();
+        ASSERT_TRUE(by_hand);
+        testing::internal::CaptureStderr();
+        by_hand->quick_save();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("state hash"), std::string::npos) << log;
+    }
+    tavro::app::ViewerOptions options = tavro_test::viewer::sample_options();
+    options.frames = 10;
+    auto viewer = sample_viewer(options);
+    ASSERT_TRUE(viewer);
+    const std::string hash = hash_text(viewer->state->simulation.state_hash());
+    testing::internal::CaptureStderr();
+    viewer->quick_save();
+    ASSERT_TRUE(viewer->save_slot(2, "Harbour").ok());
+    viewer->quick_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("state hash at quick save: " + hash + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("state hash at saving slot 2: " + hash + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("state hash after loading: " + hash + "\n"), std::string::npos) << log;
+    EXPECT_EQ(hash_text(viewer->state->simulation.state_hash()), hash);
 }
 
 TEST(QuickSave, AFailureShowsItsNotice) {
