@@ -142,6 +142,9 @@ TEST(Road7, AMapMadeInTheEditorIsCheckedAndPlayed) {
     const std::size_t painted = road7_changed_tiles(raised, saved);
     EXPECT_GE(painted, 20u);
     EXPECT_EQ(road7_cities_of(saved, 0), 1u) << "the first player's city";
+    // Its island is known to its owner, so that the game shows the town.
+    const std::vector<bool>& explored = saved.islands.front().explored;
+    EXPECT_TRUE(!explored.empty() && explored[0]);
     // The ship that was taken away and put back: the second player's start.
     EXPECT_EQ(saved.ships.size(), 1u);
     EXPECT_EQ(road7_ships_of(saved, 1), 1u);
