@@ -83,8 +83,19 @@ void name_founded(sim::World& world, std::uint16_t island, const std::vector<std
     }
 }
 
+// The owner of a city the map gives it knows the city's island from the
+// start: the game would otherwise hide the player's own town from them, as
+// it hides the islands a player has not yet sailed to.
+void explore_founded(sim::World& world, std::uint16_t island, const std::vector<std::uint8_t>& founded) {
+    for (std::uint8_t number : founded) {
+        const sim::City& city = *city_of(world, island, number);
+        if (city.owner < world.players.size()) world.islands[island].set_explored(city.owner);
+    }
+}
+
 // Carries out the checked order in `world` as the editor does: new cities
-// offer the natives' goods and take numbered names from `base_name`.
+// offer the natives' goods, take numbered names from `base_name` and are
+// known to their owners.
 sim::BuildPlan carry_out(sim::World& world, const assets::BuildingTable& buildings,
                          const sim::BuildOrder& order, const std::vector<std::string>& city_names,
                          std::string_view base_name) {
@@ -94,6 +105,7 @@ sim::BuildPlan carry_out(sim::World& world, const assets::BuildingTable& buildin
     const std::vector<std::uint8_t> founded = founded_cities(world, had, order.island);
     offer_native_goods(world, order.island, founded);
     if (!base_name.empty()) name_founded(world, order.island, founded, base_name, cursor);
+    explore_founded(world, order.island, founded);
     return plan;
 }
 

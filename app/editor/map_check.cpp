@@ -249,6 +249,15 @@ void check_limit_lines(std::vector<EditorCheckLine>& lines, const std::vector<ed
     if (problems.empty()) lines.push_back(check_line(ui::tr("editor.check.fits"), CheckLine::fine));
 }
 
+std::string check_summary(const std::vector<EditorCheckLine>& lines) {
+    const auto count = [&lines](std::uint8_t kind) {
+        return std::to_string(std::count_if(
+            lines.begin(), lines.end(), [kind](const EditorCheckLine& line) { return line.kind == kind; }));
+    };
+    return "checked: " + count(CheckLine::fault) + " faults, " + count(CheckLine::warning) + " warnings, " +
+           count(CheckLine::note) + " notes";
+}
+
 std::vector<EditorCheckLine> MapViewer::editor_check() const {
     if (!editor_session || editor_session->document.world == nullptr) return {};
     const sim::World& world = *editor_session->document.world;

@@ -65,4 +65,8 @@ void check_start_lines(std::vector<EditorCheckLine>& lines, const std::vector<ed
 void check_limit_lines(std::vector<EditorCheckLine>& lines, const std::vector<editor::LimitProblem>& problems,
                        bool kept);
 
+// The list counted for the log, so that a scripted run can tell what the
+// check found: "checked: F faults, W warnings, N notes".
+std::string check_summary(const std::vector<EditorCheckLine>& lines);
+
 }  // namespace tavro::app

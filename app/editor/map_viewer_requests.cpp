@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/editor/map_check.h"
 #include "app/screen/map_viewer.h"
 #include "editor/buildings.h"
 #include "editor/fertility.h"
@@ -127,6 +128,7 @@ void MapViewer::serve_editor_request(const EditorRequest& request) {
             return editor_view_toggle(request.index);
         case Kind::check:
             session.check_lines = editor_check();
+            std::fprintf(stderr, "editor: %s\n", check_summary(session.check_lines).c_str());
             return;
         case Kind::world_size:
             return editor_world_size(request.width, request.height);

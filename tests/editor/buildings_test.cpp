@@ -175,6 +175,38 @@ TEST(PlaceBuildings, FoundedCitiesAreNumberedAndNativesOffer) {
     EXPECT_EQ(v.world.city(0, 2)->name, "Birch");
 }
 
+// A city founded on the map makes its island known to its owner and to no
+// one else, so the game shows the player their own town; a building in a
+// city that is there already changes nothing of it, and undoing takes it back.
+TEST(PlaceBuildings, AFoundedCityIsKnownToItsOwner) {
+    constexpr std::uint8_t kSettler = 4;
+    ObjectsWorld w;
+    w.world.players.push_back(sf::make_player(sim::PlayerKind::computer));
+    w.world.diplomacy.resize(w.world.players.size());
+    w.world.islands[0].explored.assign(w.world.players.size(), false);
+    const sim::World before = w.world;
+    const auto explored_by = [&w](std::uint8_t player) {
+        const std::vector<bool>& explored = w.world.islands[0].explored;
+        return player < explored.size() && explored[player];
+    };
+
+    const PlacedBuildings market =
+        place_buildings(w.world, w.table, order_of(0, 0, {item(sf::kMarket, 20, 10)}), {}, "");
+    ASSERT_NE(market.edit, nullptr) << sim::refusal_name(market.plan.items[0].refusal);
+    market.edit->apply(w.world);
+    EXPECT_FALSE(explored_by(0)) << "no city founded";
+    market.edit->revert(w.world);
+
+    const PlacedBuildings founded =
+        place_buildings(w.world, w.table, order_of(kSettler, 0, {item(sf::kHq, 10, 36)}), {}, "Bay");
+    ASSERT_NE(founded.edit, nullptr) << sim::refusal_name(founded.plan.items[0].refusal);
+    founded.edit->apply(w.world);
+    for (std::uint8_t player = 0; player < w.world.players.size(); ++player)
+        EXPECT_EQ(explored_by(player), player == kSettler) << unsigned{player};
+    founded.edit->revert(w.world);
+    EXPECT_EQ(sim::fixture::world_differences(w.world, before), std::vector<std::string>{});
+}
+
 // Placed in the live world, an order leaves it as the copy's edit would, and
 // its edit takes it back to the world before and on again; a refused order
 // leaves the world as it was.

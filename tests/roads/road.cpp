@@ -220,3 +220,18 @@ std::optional<halvkit::core::PngImage> picture(const fs::path& file) {
 }
 
 }  // namespace tavro_test::road
+
+// --- the user data folder in a command (road 7) ---
+
+namespace tavro_test::road {
+
+Command in_data_folder(const User& user, Command command) {
+    for (std::string& word : command.arguments) {
+        if (word.rfind(kDataWord, 0) != 0) continue;
+        const std::string rest = word.substr(kDataWord.size());
+        if (rest.empty() || rest.front() == '/') word = user.data().string() + rest;
+    }
+    return command;
+}
+
+}  // namespace tavro_test::road

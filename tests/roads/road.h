@@ -105,3 +105,17 @@ std::vector<std::string> lines_starting(const std::string& log, std::string_view
 std::optional<halvkit::core::PngImage> picture(const fs::path& file);
 
 }  // namespace tavro_test::road
+
+// --- the user data folder in a command (road 7) ---
+
+namespace tavro_test::road {
+
+// What the README writes for the user data folder: its place when
+// XDG_DATA_HOME is not set. A road's user has a data folder of their own.
+inline constexpr std::string_view kDataWord = "~/.local/share/Tavrolan";
+
+// The command with the user's data folder in the place of kDataWord (the
+// word itself or a path below it).
+Command in_data_folder(const User& user, Command command);
+
+}  // namespace tavro_test::road

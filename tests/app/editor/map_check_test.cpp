@@ -188,6 +188,23 @@ TEST(EditorMapCheck, SavingBlock) {
                                 check_expect(tui::tr("editor.check.fine"), EditorCheckLine::fine)}));
 }
 
+// The log line counts faults, warnings and notes and nothing else; the
+// check request writes it, so a scripted run can tell what the page shows.
+TEST(EditorMapCheck, SummaryForTheLog) {
+    CheckLines lines;
+    tapp::check_saving_lines(lines, std::string("island 3 lies outside the map"), {"no name"},
+                             {"north_sea 2.0"});
+    tapp::check_limit_lines(lines, {}, false);
+    lines.push_back(check_expect("a start", EditorCheckLine::note));
+    EXPECT_EQ(tapp::check_summary(lines), "checked: 2 faults, 1 warnings, 1 notes");
+    EXPECT_EQ(tapp::check_summary({}), "checked: 0 faults, 0 warnings, 0 notes");
+
+    EditorScreen e;
+    ASSERT_TRUE(e.enter(check_world(e, 2)).ok()) << e.log;
+    e.frame({e.ask(tapp::EditorRequest::Kind::check)});
+    EXPECT_EQ(e.log, "editor: checked: 0 faults, 0 warnings, 2 notes\n");
+}
+
 // Each goal problem's text, target and value; an unknown problem gives an
 // empty text; without problems the goal line says whether a mission can end
 // the game.
