@@ -301,7 +301,7 @@ hc::Result<hc::Ok> MapViewer::start_hosted_game() {
 void MapViewer::log_refusals(net::HostSession& host) {
     host.refused = [](const net::HostSession::Peer& peer, net::RefuseReason reason) {
         const char* address = peer.address.empty() ? "a peer" : peer.address.c_str();
-        std::fprintf(stderr, "multiplayer: refused %s: %s\n", address, net::describe(reason));
+        std::fprintf(stderr, "multiplayer: refused %s with \"%s\"\n", address, net::describe(reason));
     };
 }
 

@@ -193,11 +193,6 @@ std::string road6_speak_nonsense() {
     return answer + ", still connected";
 }
 
-struct Road6Player {
-    const char* name;
-    std::string_view line;
-};
-
 class Road6 : public testing::Test {
 protected:
     fs::path logs_folder() const { return host.home() / "logs"; }
@@ -230,14 +225,20 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
         [&] {
             std::string failed;
             std::map<std::string, Running> running;
+            std::map<std::string, int> exits;
             const auto text = [&](const std::string& name) { return log(name); };
-            const auto end_all = [&] {
-                for (auto& [name, program] : running) program.signal(SIGTERM);
-                for (auto& [name, program] : running) program.wait();
+            // Waits for a program's end, after asking it to quit when `stop`.
+            const auto end_program = [&](const std::string& name, bool stop) {
+                Running& program = running[name];
+                if (program.pid < 0) return;
+                if (stop) program.signal(SIGTERM);
+                exits[name] = program.wait();
             };
             const auto finish = [&](int code) {
-                std::ofstream(outcome_file, std::ios::app) << "failed at: " << failed << "\n";
-                end_all();
+                for (auto& [name, program] : running) end_program(name, true);
+                std::ofstream out(outcome_file, std::ios::app);
+                if (!failed.empty()) out << "failed at: " << failed << "\n";
+                for (const auto& [name, exit] : exits) out << "exit " << name << " " << exit << "\n";
                 return code;
             };
             const auto deadline = road6_clock::now() + 150s;
@@ -291,15 +292,13 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
                     failed))
                 return finish(1);
             // The browser ends by itself after its frames.
-            running["browser"].wait();
-            running["lobby"].signal(SIGTERM);
-            running["lobby"].wait();
+            end_program("browser", false);
+            end_program("lobby", true);
 
             // Anna quits; the game goes on under Ben or Cleo.
             const std::uint64_t left_at = road6_last_hash_frame(text("anna"));
             std::ofstream(outcome_file, std::ios::app) << "host left after frame: " << left_at << "\n";
-            running["anna"].signal(SIGTERM);
-            running["anna"].wait();
+            end_program("anna", true);
             if (!road6_wait(
                     "after the host", deadline,
                     [&] {
@@ -308,7 +307,6 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
                     },
                     failed))
                 return finish(1);
-            for (const char* name : {"ben", "cleo", "dora"}) running[name].signal(SIGTERM);
             return finish(0);
         },
         why_not);
@@ -326,6 +324,10 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
                        << dora_log << "\n--- lobby\n"
                        << log("lobby") << "\n--- browser\n"
                        << log("browser");
+
+    // Every program ended in order, the four players when asked to quit.
+    for (const char* name : {"anna", "ben", "cleo", "dora", "lobby", "browser"})
+        EXPECT_TRUE(has_line_with(outcome, std::string("exit ") + name + " 0")) << outcome;
 
     // Everyone agrees wherever two of them hashed the same frame.
     const std::vector<std::string> four = {anna, ben_log, cleo_log, dora_log};
@@ -349,7 +351,7 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
     EXPECT_TRUE(has_line_with(
         outcome, "nonsense speaker: refused: this computer sent what makes no sense, then cut off"))
         << outcome;
-    EXPECT_TRUE(has_line_with(anna, "multiplayer: refused 127.0.0.1: this computer sent what makes no sense"))
+    EXPECT_TRUE(has_line_with(anna, "multiplayer: refused 127.0.0.1 with \"this computer sent what makes no sense\""))
         << anna;
 
     // The host's leaving: one of the others hosts on, the others follow it.
