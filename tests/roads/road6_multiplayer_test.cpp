@@ -351,7 +351,8 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
     EXPECT_TRUE(has_line_with(
         outcome, "nonsense speaker: refused: this computer sent what makes no sense, then cut off"))
         << outcome;
-    EXPECT_TRUE(has_line_with(anna, "multiplayer: refused 127.0.0.1 with \"this computer sent what makes no sense\""))
+    EXPECT_TRUE(
+        has_line_with(anna, "multiplayer: refused 127.0.0.1 with \"this computer sent what makes no sense\""))
         << anna;
 
     // The host's leaving: one of the others hosts on, the others follow it.
