@@ -125,6 +125,12 @@ std::uint64_t road6_last_hash_frame(const std::string& log) {
     return hashes.empty() ? 0 : hashes.rbegin()->first;
 }
 
+std::string road6_first_line_with(const std::string& text, std::string_view part) {
+    for (const std::string& line : lines(text))
+        if (line.find(part) != std::string::npos) return line;
+    return {};
+}
+
 std::string road6_read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -235,7 +241,9 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
                 exits[name] = program.wait();
             };
             const auto finish = [&](int code) {
-                for (auto& [name, program] : running) end_program(name, true);
+                // All at once, so that none of them sees another leave.
+                for (auto& [name, program] : running) program.signal(SIGTERM);
+                for (auto& [name, program] : running) end_program(name, false);
                 std::ofstream out(outcome_file, std::ios::app);
                 if (!failed.empty()) out << "failed at: " << failed << "\n";
                 for (const auto& [name, exit] : exits) out << "exit " << name << " " << exit << "\n";
@@ -356,13 +364,15 @@ TEST_F(Road6, FourPlayOneGameTheHostLeavesANonsenseSpeakerIsSentAwayAndTheLanSea
         << anna;
 
     // The host's leaving: one of the others hosts on, the others follow it.
+    // (Their own ends at the close may move the game once more.)
     const std::string hosting_on = "multiplayer: the host left; hosting the game on UDP port 17200";
     const std::string following = "multiplayer: the host left; following 127.0.0.1:17200";
     int successors = 0;
     int followers = 0;
     for (const std::string* player : {&ben_log, &cleo_log, &dora_log}) {
-        successors += has_line_with(*player, hosting_on) ? 1 : 0;
-        followers += has_line_with(*player, following) ? 1 : 0;
+        const std::string first = road6_first_line_with(*player, "multiplayer: the host left; ");
+        successors += first == hosting_on ? 1 : 0;
+        followers += first == following ? 1 : 0;
     }
     EXPECT_EQ(successors, 1) << ben_log << cleo_log << dora_log;
     EXPECT_EQ(followers, 2) << ben_log << cleo_log << dora_log;
