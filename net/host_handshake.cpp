@@ -217,7 +217,10 @@ void HostSession::drop(Peer& peer, std::optional<RefuseReason> reason,
     peer.closing = true;
     peer.needs_game = false;
     peer.awaits_snapshot = false;
-    if (reason) send(peer.id, Refused{*reason, std::move(missing), bytes});
+    if (reason) {
+        send(peer.id, Refused{*reason, std::move(missing), bytes});
+        if (refused) refused(peer, *reason);
+    }
     if (transport != nullptr) transport->disconnect(peer.id);
     if (!peer.admitted) return;
     if (in_lobby(peer.seat)) {

@@ -240,6 +240,9 @@ public:
     Launch launch = [](std::function<Packed()> task) {
         return std::async(std::launch::async, std::move(task));
     };
+    // Told of every refusal sent, so that the host can say whom it sent
+    // away and why.
+    std::function<void(const Peer&, RefuseReason)> refused;
 
     sim::Simulation* simulation = nullptr;
     const assets::BuildingTable* buildings = nullptr;

@@ -75,7 +75,8 @@ std::optional<FrameHash> Session::run_frame(sim::Simulation& simulation,
     simulation.tick();
     ++frame;
     if (frame % hash_period(config.hash_interval, simulation.speed) != 0) return std::nullopt;
-    return FrameHash{frame, simulation.state_hash()};
+    last_hash = FrameHash{frame, simulation.state_hash()};
+    return last_hash;
 }
 
 [[gnu::cold]] void Session::end(EndReason reason) {

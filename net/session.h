@@ -161,6 +161,9 @@ public:
     bool starting = false;
     Lobby lobby;
     std::vector<SessionEvent> events;
+    // The newest state hash this side closed, so that the game screen can
+    // show where the peers stand.
+    std::optional<FrameHash> last_hash;
 
 private:
     std::optional<FrameHash> close_frame(sim::Simulation& simulation);

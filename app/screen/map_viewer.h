@@ -1198,6 +1198,10 @@ public:
     std::string new_host_name;
     std::unique_ptr<net::LanBeacon> lan_beacon;
     std::unique_ptr<net::LanBrowser> lan_browser;
+    // The games the browser lists, as "address:port"; one that joins the
+    // list is logged.
+    std::vector<std::string> found_games;
+    void log_found_games();
     std::uint64_t last_search_ms = 0;
     std::uint64_t last_menu_ms = 0;
     std::optional<HostSetup> host_setup;
@@ -1237,6 +1241,12 @@ public:
     void leave_session(std::string status);
     // Where host sessions draw their salts and tokens from.
     net::HostSession::Draw host_random = net::system_random;
+    // A host logs whom it refused and why.
+    static void log_refusals(net::HostSession& host);
+    // A scripted run logs every state hash its session closes, so that the
+    // runs of one game can be compared frame by frame.
+    void log_state_hash();
+    std::uint64_t logged_hash_frame = 0;
     // Opens the connection to a successor host; tests reach no address.
     std::function<halvkit::core::Result<std::unique_ptr<halvkit::net::Transport>>(const std::string&,
                                                                                   std::uint16_t)>

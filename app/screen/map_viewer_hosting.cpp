@@ -144,6 +144,7 @@ hc::Result<hc::Ok> MapViewer::start_multiplayer() {
         return host_start_error(error);
     }
     host->shared_packages = shared_packages();
+    log_refusals(*host);
     net_session = std::move(host);
     commands.session = net_session.get();
     commands.submit(sim::PlayerRename{local_player, name});
@@ -199,6 +200,7 @@ hc::Result<hc::Ok> MapViewer::host_lobby(const HostSetup& setup) {
     host->loaded_packages =
         world && world->packages ? *world->packages : assets::content_of(known_packages());
     host->shared_packages = shared_packages();
+    log_refusals(*host);
     net_session = std::move(host);
     commands.session = net_session.get();
     host_setup = setup;
@@ -294,6 +296,13 @@ hc::Result<hc::Ok> MapViewer::start_hosted_game() {
     std::fputs("multiplayer: the game starts\n", stderr);
     if (!host->starting) close_lobby();
     return hc::Ok{};
+}
+
+void MapViewer::log_refusals(net::HostSession& host) {
+    host.refused = [](const net::HostSession::Peer& peer, net::RefuseReason reason) {
+        const char* address = peer.address.empty() ? "a peer" : peer.address.c_str();
+        std::fprintf(stderr, "multiplayer: refused %s with \"%s\"\n", address, net::describe(reason));
+    };
 }
 
 void MapViewer::update_lan_beacon() {

@@ -73,6 +73,7 @@ bool MapViewer::migrate() {
             return false;
         }
         host->shared_packages = shared_packages();
+        log_refusals(*host);
         net_session = std::move(host);
     } else {
         const std::string address = successor_host(client->successor_address, last_host);

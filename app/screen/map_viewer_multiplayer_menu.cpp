@@ -17,6 +17,7 @@
 #include "app/screen/map_viewer.h"
 #include "app/startup/save_slots.h"
 #include "assets/text_table.h"
+#include "halvkit/core/text_encoding.h"
 #include "halvkit/platform/clock.h"
 #include "ui/catalogue.h"
 
@@ -115,6 +116,7 @@ void MapViewer::apply_multiplayer_menu() {
 void MapViewer::search_lan_games(std::uint64_t now, std::uint32_t elapsed) {
     if (hud->multiplayer_menu->page != MultiplayerMenu::Page::browse) {
         lan_browser.reset();
+        found_games.clear();
         last_search_ms = 0;
         return;
     }
@@ -133,6 +135,26 @@ void MapViewer::search_lan_games(std::uint64_t now, std::uint32_t elapsed) {
         last_search_ms = now;
     }
     lan_browser->update(elapsed, kMenuGameAgeMs);
+    log_found_games();
+}
+
+void MapViewer::log_found_games() {
+    std::vector<std::string> listed;
+    for (const net::FoundGame& game : lan_browser->games()) {
+        std::string where = game.address + ":" + std::to_string(game.info.port);
+        if (std::find(found_games.begin(), found_games.end(), where) == found_games.end()) {
+            // The name comes from another computer: no control characters
+            // reach the terminal.
+            std::string name = game.info.name;
+            for (char& c : name) {
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            }
+            std::fprintf(stderr, "multiplayer: found \"%s\" on the local network at %s\n",
+                         halvkit::core::cp1252_to_utf8(name).c_str(), where.c_str());
+        }
+        listed.push_back(std::move(where));
+    }
+    found_games = std::move(listed);
 }
 
 void MapViewer::session_to_model() {

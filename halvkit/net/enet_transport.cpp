@@ -41,9 +41,40 @@ void set_peer_word(ENetPeer* peer, std::uint32_t word) {
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
 }
 
+void add_received(ENetPeer* peer, ENetPacket* packet, std::vector<TransportEvent>& out) {
+    if (peer_word(peer) != 0) {
+        out.push_back({TransportEvent::Kind::Received, peer_word(peer) - 1,
+                       std::vector<std::uint8_t>(packet->data, packet->data + packet->dataLength)});
+    }
+    enet_packet_destroy(packet);
+}
+
+// The events of the poll under way on this thread; the interception below
+// has no other way to reach them.
+thread_local std::vector<TransportEvent>* polled_events = nullptr;
+
+// Called before each datagram is taken in. ENet drops a peer's messages that
+// arrived but were not yet handed out when a datagram ending the connection
+// comes in the same poll, so a message sent just before the other side
+// closed (its goodbye) would be lost. They are handed out first.
+int deliver_before_datagram(ENetHost* host, ENetEvent* /*event*/) {
+    if (polled_events == nullptr) return 0;
+    for (ENetListIterator node = enet_list_begin(&host->dispatchQueue);
+         node != enet_list_end(&host->dispatchQueue); node = enet_list_next(node)) {
+        // A peer's list node is its first member.
+        auto* peer = reinterpret_cast<ENetPeer*>(node);
+        // One whose Connected is not yet reported keeps its messages behind it.
+        if (peer->state != ENET_PEER_STATE_CONNECTED || peer_word(peer) == 0) continue;
+        while (ENetPacket* packet = enet_peer_receive(peer, nullptr))
+            add_received(peer, packet, *polled_events);
+    }
+    return 0;
+}
+
 void set_limits(ENetHost* host) {
     host->maximumPacketSize = detail::kEnetMessageLimit;
     host->maximumWaitingData = detail::kEnetMessageLimit;
+    host->intercept = deliver_before_datagram;
 }
 
 class EnetTransport final : public Transport {
@@ -71,6 +102,7 @@ public:
 
     void poll(std::vector<TransportEvent>& out) override {
         report_lost(out);
+        polled_events = &out;
         ENetEvent event;
         while (enet_host_service(host_, &event, 0) > 0) {
             switch (event.type) {
@@ -81,12 +113,13 @@ public:
                     disconnected(event.peer, out);
                     break;
                 case ENET_EVENT_TYPE_RECEIVE:
-                    received(event.peer, event.packet, out);
+                    add_received(event.peer, event.packet, out);
                     break;
                 case ENET_EVENT_TYPE_NONE:
                     break;
             }
         }
+        polled_events = nullptr;
     }
 
     void send(std::uint32_t peer, std::span<const std::uint8_t> bytes) override {
@@ -128,6 +161,9 @@ private:
     // A connection closed with disconnect() ends only once its last messages
     // are acknowledged. Without a short wait for that, destroying the host
     // would leave the other side to find out by its time-out, seconds later.
+    // A side that does not answer meanwhile (busy, or polled only after this
+    // returns) is sent the end at once: the messages already sent reach it
+    // first, and it need not wait for its time-out.
     void finish_closing() {
         const auto closing = [this] {
             for (std::size_t i = 0; i < host_->peerCount; ++i) {
@@ -143,6 +179,10 @@ private:
             if (got < 0) break;
             if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
+        enet_host_flush(host_);
+        // ENet leaves a connection that is already ending as it is.
+        for (std::size_t i = 0; i < host_->peerCount; ++i) enet_peer_disconnect(&host_->peers[i], 0);
+        enet_host_flush(host_);
     }
 
     void report_lost(std::vector<TransportEvent>& out) {
@@ -170,14 +210,6 @@ private:
         peers_.erase(id);
         set_peer_word(peer, 0);
         out.push_back({TransportEvent::Kind::Disconnected, id, {}});
-    }
-
-    void received(ENetPeer* peer, ENetPacket* packet, std::vector<TransportEvent>& out) {
-        if (peer_word(peer) != 0) {
-            out.push_back({TransportEvent::Kind::Received, peer_word(peer) - 1,
-                           std::vector<std::uint8_t>(packet->data, packet->data + packet->dataLength)});
-        }
-        enet_packet_destroy(packet);
     }
 
     ENetHost* host_;

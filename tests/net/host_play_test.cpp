@@ -412,5 +412,34 @@ TEST(HostPlay, WhenTheHostLeavesItsSuccessorHostsAndTheOtherFollows) {
     EXPECT_EQ(follower.simulation->world.players.at(host_seat).kind, sim::PlayerKind::computer);
 }
 
+// The host quits while its client, busy elsewhere, does not poll: the
+// client's next updates find the goodbye and the end of the connection, and
+// it is ready to host the game on long before a silent host would count as
+// lost.
+TEST(HostPlay, AClientThatWasBusyWhileItsHostQuitHearsOfItAtOnce) {
+    std::uint16_t port = 0;
+    std::unique_ptr<halvkit::net::Transport> listening = listen_on_free_port(port);
+    ASSERT_NE(listening, nullptr);
+    Hosted hosted(
+        std::move(listening), [port](int) { return connect_to(port); }, true);
+    hosted.join(0);
+    hosted.wait_for_game(1);
+    if (testing::Test::HasFatalFailure()) return;
+    hosted.play(100);
+    ClientSession& client = *hosted.clients[0];
+    ASSERT_EQ(hosted.host->successor, client.seat);
+    ASSERT_TRUE(client.standby.has_value());
+
+    hosted.host.reset();
+    // About a second of rounds; a host that just went silent is given up
+    // only after several.
+    for (int wait = 0; wait < 1000 && !client.ended; ++wait) hosted.round(1);
+    ASSERT_TRUE(client.ended);
+    EXPECT_EQ(client.end_reason, EndReason::ConnectionEnded);
+    EXPECT_TRUE(client.host_leaving) << "the goodbye came before the end";
+    EXPECT_FALSE(client.reconnecting);
+    EXPECT_TRUE(client.hosts_next());
+}
+
 }  // namespace
 }  // namespace tavro::net::host_play_test

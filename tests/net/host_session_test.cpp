@@ -1034,11 +1034,17 @@ TEST(HostHandshake, RawBytesAreJudgedBeforeAndAfterAdmission) {
         SCOPED_TRACE(c.what);
         Hosting hosting;
         hosting.open();
+        std::vector<RefuseReason> told;
+        hosting.host->refused = [&told](const HostSession::Peer&, RefuseReason reason) {
+            told.push_back(reason);
+        };
         ScriptedPeer& peer = c.admitted_first ? hosting.join(newcomer()) : hosting.connect();
         peer.send_raw(c.bytes);
         hosting.update();
         EXPECT_EQ(peer.refusal(), c.refused);
         EXPECT_EQ(peer.disconnected, c.refused.has_value());
+        // The host hears of each refusal it sends, with the reason sent.
+        EXPECT_EQ(told, c.refused ? std::vector<RefuseReason>{*c.refused} : std::vector<RefuseReason>{});
     }
     EXPECT_EQ(batch_of_size(0x100000).size(), 0x100000u);
     EXPECT_TRUE(decode(batch_of_size(0x100000)));

@@ -114,9 +114,13 @@ TEST(Session, HashesComeAtTheIntervalTimesTheSpeedRoundedUpToAPowerOfTwo) {
         game.simulation.speed = c.speed;
         BareSession session;
         std::vector<std::uint64_t> hashed;
+        std::optional<FrameHash> newest;
         for (int i = 0; i < 800; ++i) {
             const std::optional<FrameHash> hash =
                 session.run_frame(game.simulation, std::span<const sim::Command>{});
+            if (hash) newest = hash;
+            // The session keeps the newest hash between the periods.
+            EXPECT_EQ(session.last_hash, newest) << "frame " << session.frame;
             if (!hash) continue;
             hashed.push_back(hash->frame);
             EXPECT_EQ(hash->hash, game.simulation.state_hash());

@@ -236,6 +236,39 @@ TEST(MenuHandling, LeavingTheBrowsePageDropsTheBrowserAndComingBackSearchesAtOnc
     EXPECT_EQ(s.calls->searches.size(), 2u);
 }
 
+TEST(MenuHandling, AGameIsLoggedWhenItJoinsTheListAndAgainWhenItComesBack) {
+    MenuClock clock(100);
+    MenuScreen s;
+    tn::FoundGame cafe{"10.0.0.5", {}, 3, 0};
+    cafe.info.port = 17190;
+    // A name from another computer, with a control character in it.
+    cafe.info.name = "Caf\xe9\x1b[2J";
+    tn::FoundGame other = cafe;
+    other.info.port = 17192;
+    other.info.name = "Night";
+    const std::string cafe_line =
+        "multiplayer: found \"Caf\xc3\xa9?[2J\" on the local network at 10.0.0.5:17190\n";
+    const std::string other_line = "multiplayer: found \"Night\" on the local network at 10.0.0.5:17192\n";
+    const struct {
+        const char* what;
+        std::vector<tn::FoundGame> games;
+        std::string logged;
+    } steps[] = {
+        {"found", {cafe}, cafe_line},
+        {"still listed", {cafe}, ""},
+        {"another port of the same computer", {cafe, other}, other_line},
+        {"the first one gone", {other}, ""},
+        {"the first one back", {other, cafe}, cafe_line},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        s.calls->games = step.games;
+        clock.tick();
+        s.frame();
+        EXPECT_EQ(s.log, step.logged);
+    }
+}
+
 TEST(MenuHandling, ARefreshSearchesOnTheNextFrame) {
     MenuClock clock(1000);
     MenuScreen s;

@@ -249,6 +249,31 @@ TEST(EnetTransport, DisconnectReportsNothingHereAndAReturningPeerGetsANewId) {
     ASSERT_TRUE(polling->until([&] { return polling->count(0, Kind::Connected, 2) == 1; }, kConnectTime));
 }
 
+// The other side polls only after the closing side is gone, as a program
+// does that was busy meanwhile: the last messages still come, in order, and
+// then the end, without waiting for a time-out.
+TEST(EnetTransport, TheLastMessagesAndTheEndReachASideThatPollsOnlyAfterTheCloserIsGone) {
+    for (const bool closed_first : {true, false}) {
+        SCOPED_TRACE(closed_first ? "closed, then destroyed" : "destroyed with the connection open");
+        Polling* polling = nullptr;
+        std::unique_ptr<Polling> keep;
+        Pair pair = connected_pair(polling, keep);
+        ASSERT_NE(pair.client, nullptr);
+        const std::vector<Bytes> last = {message(30, 1), message(3000, 2), message(5, 3)};
+        for (const Bytes& bytes : last) pair.host.transport->send(1, bytes);
+        pair.host.transport->flush();
+        if (closed_first) pair.host.transport->disconnect(1);
+        pair.host.transport.reset();
+        polling->transports[0] = nullptr;
+        // Well below the time-out after which a silent peer counts as lost.
+        ASSERT_TRUE(polling->until([&] { return polling->count(1, Kind::Disconnected, 0) == 1; },
+                                   std::chrono::milliseconds(detail::kPeerTimeoutMinimumMs / 5)));
+        EXPECT_TRUE(polling->received(1, 0) == last) << polling->received_count(1, 0) << " of 3 came";
+        ASSERT_FALSE(polling->events[1].empty());
+        EXPECT_EQ(polling->events[1].back().kind, Kind::Disconnected) << "the end comes after the messages";
+    }
+}
+
 TEST(EnetTransport, AFifthPeerFromOneAddressAndAnUnheardPortBothEndDisconnected) {
     Listener host = listen_on_free_port();
     ASSERT_NE(host.transport, nullptr);
