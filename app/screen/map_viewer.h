@@ -1245,7 +1245,7 @@ public:
     static void log_refusals(net::HostSession& host);
     // A scripted run logs every state hash its session closes, so that the
     // runs of one game can be compared frame by frame.
-    void log_state_hash();
+    void log_session_hash();
     std::uint64_t logged_hash_frame = 0;
     // Opens the connection to a successor host; tests reach no address.
     std::function<halvkit::core::Result<std::unique_ptr<halvkit::net::Transport>>(const std::string&,

@@ -235,7 +235,7 @@ std::string MapViewer::session_title() const {
     return hc::cp1252_to_utf8(title);
 }
 
-void MapViewer::log_state_hash() {
+void MapViewer::log_session_hash() {
     if (options.frames == 0 || !net_session || !net_session->last_hash) return;
     const net::FrameHash& hash = *net_session->last_hash;
     if (hash.frame == logged_hash_frame) return;
@@ -247,7 +247,7 @@ void MapViewer::log_state_hash() {
 void MapViewer::update_multiplayer(std::uint32_t ms, const std::function<bool()>& go_on) {
     if (net_session) {
         net_session->update(ms, go_on);
-        log_state_hash();
+        log_session_hash();
         step_taken(seams, "update");
         update_lan_beacon();
         step_taken(seams, "update_lan_beacon");
