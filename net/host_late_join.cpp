@@ -117,6 +117,11 @@ void HostSession::deliver_packed(std::uint32_t ms) {
 
 void HostSession::send_game(Peer& peer, std::uint64_t since) {
     if (!snapshot_bytes || snapshot_bytes->size() < 5) return;
+    // A newcomer learns that the game runs, and where it sits, only from the
+    // lobby; while the spacing holds the broadcast back, it would play the
+    // game without knowing it runs and could neither get back to its host
+    // nor follow the game to the next one.
+    if (lobby_dirty) send(peer.id, lobby);
     std::vector<std::uint8_t>& bytes = *snapshot_bytes;
     for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(peer.load >> (8 * i));
     send_bytes(peer.id, bytes);

@@ -5,6 +5,7 @@
 // is not what is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -681,6 +682,48 @@ TEST(HostLateJoin, APeerJoiningDuringAPackingGetsTheNextOne) {
     EXPECT_EQ(first.all<Snapshot>().size(), 1u);
     ASSERT_FALSE(second.all<Turn>().empty());
     EXPECT_EQ(second.all<Turn>()[0].first, second.all<Snapshot>()[0].frame);
+}
+
+// Bo comes while the lobby's spacing holds its broadcast back, and his game
+// is packed at once: the lobby, which says that the game runs and where he
+// sits, still reaches him before the game.
+TEST(HostLateJoin, ANewcomerHasTheLobbyBeforeItsGameThoughTheSpacingHoldsTheBroadcast) {
+    Table table;
+    HostSession& host = *table.host;
+    HeldPackings held;
+    host.launch = held.launcher();
+    const auto newcomer = [&table](const std::string& name) -> ScriptedPeer& {
+        auto connection = table.network.connect("h", "10.0.3." + std::to_string(table.peers.size() + 2));
+        table.links.push_back(connection.link);
+        table.peers.push_back(std::make_unique<ScriptedPeer>(std::move(connection.transport)));
+        table.peers.back()->send(HelloBuilder{}.fingerprint(kGamePrint).name(name));
+        return *table.peers.back();
+    };
+    ScriptedPeer& first = newcomer("Ada");
+    table.update(16);
+    held.finish();
+    table.update(16);
+    ASSERT_EQ(first.all<Snapshot>().size(), 1u);
+    ScriptedPeer& second = newcomer("Bo");
+    table.update(16);
+    held.finish();
+    table.update(16);
+    ASSERT_TRUE(host.lobby_dirty) << "the broadcast is still held back";
+    ASSERT_EQ(second.all<Snapshot>().size(), 1u);
+    const auto snapshot = std::find_if(second.received.begin(), second.received.end(),
+                                       [](const Message& m) { return std::holds_alternative<Snapshot>(m); });
+    const auto lobby = std::find_if(second.received.begin(), snapshot,
+                                    [](const Message& m) { return std::holds_alternative<Lobby>(m); });
+    ASSERT_TRUE(lobby != snapshot) << "no lobby before the game";
+    const Lobby& told = std::get<Lobby>(*lobby);
+    EXPECT_TRUE(told.running);
+    const std::uint8_t seat = host.peers.at(1)->seat;
+    ASSERT_LT(seat, told.seats.size());
+    EXPECT_EQ(told.seats[seat].name, "Bo");
+    // The lobby goes to the others at its time, as before.
+    for (int i = 0; i < 10; ++i) table.update(16);
+    EXPECT_FALSE(host.lobby_dirty);
+    EXPECT_EQ(first.last<Lobby>().value().seats[seat].name, "Bo");
 }
 
 TEST(HostLateJoin, PackingsStartAtMostOnceASecondOnAverage) {

@@ -223,11 +223,21 @@ bool moves_next_named(const MovesSide& next, const MovesSide& other) {
                        [&follower](const tn::SeatToken& check) { return check.seat == follower.seat; });
 }
 
-// `later_next`: the first to join takes a later seat, so it holds the
-// standby while alone and gives it up to the second. `follower_first`: the
-// follower's frames come before the new host's, which is not listening yet
-// when the follower first calls.
-void moves_two_clients(bool later_next, bool follower_first) {
+// How the game stands when its host quits.
+struct MovesQuit {
+    const char* what;
+    // The first to join takes a later seat, so it holds the standby while
+    // alone and gives it up to the second.
+    bool later_next = false;
+    // The follower's frames come before the new host's, which is not
+    // listening yet when the follower first calls.
+    bool follower_first = false;
+    // The host quits as soon as the second has the game, before the lobby's
+    // next broadcast.
+    bool early = false;
+};
+
+void moves_two_clients(const MovesQuit& quit) {
     MovesGame game;
     MovesSide& host = game.add();
     MovesSide& first = game.add();
@@ -235,15 +245,21 @@ void moves_two_clients(bool later_next, bool follower_first) {
     const std::uint16_t port = moves_host(host);
     ASSERT_NE(port, 0);
     // A wish without a token: the seat is given when free.
-    if (later_next) first.viewer->rejoin = MapViewer::RejoinSeat{"127.0.0.1", port, 4, 0};
+    if (quit.later_next) first.viewer->rejoin = MapViewer::RejoinSeat{"127.0.0.1", port, 4, 0};
     ASSERT_TRUE(moves_join(first, port).ok());
     ASSERT_TRUE(game.frames_until([&] { return moves_seated(first); })) << game.log;
     ASSERT_TRUE(moves_join(second, port).ok());
-    ASSERT_TRUE(game.frames_until([&] {
-        return moves_next_named(first, second) || moves_next_named(second, first);
-    })) << game.log;
-    const bool first_next = moves_next_named(first, second);
-    EXPECT_EQ(first_next, !later_next) << "the earlier seat hosts next";
+    if (quit.early) {
+        ASSERT_TRUE(game.frames_until([&] { return moves_playing(second); })) << game.log;
+    } else {
+        ASSERT_TRUE(game.frames_until([&] {
+            return moves_next_named(first, second) || moves_next_named(second, first);
+        })) << game.log;
+    }
+    // Early, only the first plays in step, and it is named.
+    const bool first_next = quit.early || moves_next_named(first, second);
+    EXPECT_EQ(first_next, !quit.later_next) << "the earlier seat hosts next";
+    ASSERT_TRUE(first_next ? moves_seated(first) : moves_seated(second));
     MovesSide& next = first_next ? first : second;
     MovesSide& other = first_next ? second : first;
     const std::uint8_t next_seat = next.viewer->client_session()->seat;
@@ -251,7 +267,7 @@ void moves_two_clients(bool later_next, bool follower_first) {
     const std::uint64_t other_token = other.viewer->client_session()->token;
     ASSERT_NE(next_seat, other_seat);
     const bool next_before = &next == &first;
-    if (follower_first == next_before) std::swap(game.sides[1], game.sides[2]);
+    if (quit.follower_first == next_before) std::swap(game.sides[1], game.sides[2]);
 
     host.use();
     host.viewer->end_session();
@@ -304,18 +320,15 @@ void moves_two_clients(bool later_next, bool follower_first) {
 }
 
 TEST(GameMoves, QuittingHostWithTwoClientsLeavesOneHostingAndTheOtherFollowingInItsSeat) {
-    const struct {
-        const char* what;
-        bool later_next;
-        bool follower_first;
-    } cases[] = {
-        {"the first to join hosts next", false, false},
-        {"the second to join hosts next", true, false},
-        {"the follower's frames come before the new host's", false, true},
+    const MovesQuit cases[] = {
+        {"the first to join hosts next", false, false, false},
+        {"the second to join hosts next", true, false, false},
+        {"the follower's frames come before the new host's", false, true, false},
+        {"the host quits as soon as the second has the game", false, false, true},
     };
-    for (const auto& c : cases) {
+    for (const MovesQuit& c : cases) {
         SCOPED_TRACE(c.what);
-        moves_two_clients(c.later_next, c.follower_first);
+        moves_two_clients(c);
     }
 }
 
