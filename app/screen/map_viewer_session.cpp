@@ -217,7 +217,16 @@ hc::Result<hc::Ok> MapViewer::end_finished_session() {
     if (net_session && net_session->ended) end_session();
     if (net_session)
         return hc::Error{hc::ErrorKind::unsupported, "no other game while a multiplayer game runs"};
+    forget_session_packages();
     return hc::Ok{};
+}
+
+void MapViewer::forget_session_packages() {
+    // Another game starts here: the rules of a joined game's packages stay
+    // out of it, as the packages stay out of its list.
+    if (session_packages.empty()) return;
+    session_packages.clear();
+    apply_package_rules(false);
 }
 
 std::string MapViewer::session_title() const {
