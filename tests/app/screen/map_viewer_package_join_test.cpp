@@ -248,37 +248,38 @@ struct PkgjoinGame {
     }
 };
 
-TEST(PackageJoin, AGuestFetchesTheHostsPackageIntoItsCacheAndPlays) {
-    PkgjoinGame game;
-    ASSERT_TRUE(game.host.viewer && game.guest.viewer);
-    ASSERT_TRUE(std::any_of(game.host.viewer->known_packages().begin(),
-                            game.host.viewer->known_packages().end(),
-                            [](const ta::ModPackage& p) { return p.id == "quays"; }));
-    ASSERT_TRUE(game.open_lobby()) << game.logs();
-    ASSERT_TRUE(game.join_until_offer()) << game.logs();
-    ASSERT_TRUE(game.guest.hud().question);
-    EXPECT_NE(game.guest.hud().question->find("quays"), std::string::npos) << *game.guest.hud().question;
-    EXPECT_TRUE(pkgjoin_cached(game.guest.cache()).empty());
+// A package that is only files, and the sample's harbour, whose buildings,
+// figures and script the host's game is read and played with.
+struct PkgjoinPackage {
+    const char* id;
+    void (*write)(const fs::path& mods);
+};
+const PkgjoinPackage kPkgjoinPackages[] = {{"quays", pkgjoin_write_quays},
+                                           {"harbour", pkgjoin_write_harbour}};
 
-    game.answer(true);
-    ASSERT_TRUE(game.sit_and_ready()) << game.logs();
-    EXPECT_TRUE(pkgjoin_has(game.guest.log, "mods: received quays")) << game.guest.log;
-    ASSERT_TRUE(game.start()) << game.logs();
-    EXPECT_EQ(game.guest.viewer->local_player, game.guest.viewer->client_session()->seat);
+std::string pkgjoin_case_name(const testing::TestParamInfo<PkgjoinPackage>& info) {
+    return info.param.id;
+}
 
-    // The package is once in the cache and in use for the host's game.
+// The guest plays the host's game with the received package: the package is
+// once in its cache and known once, in use, with the host's tables, and 300
+// frames later both worlds hash alike at every tick both reached.
+void pkgjoin_expect_playing_alike(PkgjoinGame& game, const std::string& id) {
+    MapViewer& guest = *game.guest.viewer;
+    EXPECT_TRUE(pkgjoin_has(game.guest.log, "mods: received " + id)) << game.guest.log;
+    EXPECT_EQ(guest.local_player, guest.client_session()->seat);
     const std::vector<fs::path> cached = pkgjoin_cached(game.guest.cache());
     ASSERT_EQ(cached.size(), 1u) << game.guest.log;
-    const std::vector<ta::ModPackage> known = game.guest.viewer->known_packages();
-    EXPECT_EQ(
-        std::count_if(known.begin(), known.end(), [](const ta::ModPackage& p) { return p.id == "quays"; }),
-        1);
-    ASSERT_TRUE(game.guest.viewer->state->world.packages);
-    EXPECT_TRUE(
-        ta::missing_packages(*game.guest.viewer->state->world.packages, ta::content_of(known)).empty());
-    EXPECT_TRUE(std::find(game.guest.viewer->package_folders.begin(),
-                          game.guest.viewer->package_folders.end(),
-                          cached.front()) != game.guest.viewer->package_folders.end());
+    const std::vector<ta::ModPackage> known = guest.known_packages();
+    EXPECT_EQ(std::count_if(known.begin(), known.end(), [&](const ta::ModPackage& p) { return p.id == id; }),
+              1);
+    ASSERT_TRUE(guest.state->world.packages);
+    EXPECT_TRUE(ta::missing_packages(*guest.state->world.packages, ta::content_of(known)).empty());
+    EXPECT_NE(std::find(guest.package_folders.begin(), guest.package_folders.end(), cached.front()),
+              guest.package_folders.end());
+    EXPECT_EQ(guest.buildings.types.size(), game.host.viewer->buildings.types.size());
+    EXPECT_EQ(guest.own_buildings, game.host.viewer->own_buildings);
+    EXPECT_EQ(guest.own_figures, game.host.viewer->own_figures);
 
     game.host.hashes.clear();
     game.guest.hashes.clear();
@@ -293,15 +294,38 @@ TEST(PackageJoin, AGuestFetchesTheHostsPackageIntoItsCacheAndPlays) {
     EXPECT_GT(common, 50u) << game.logs();
     EXPECT_FALSE(pkgjoin_has(game.guest.log, "diverged")) << game.guest.log;
     EXPECT_FALSE(pkgjoin_has(game.host.log, "diverged")) << game.host.log;
+}
+
+class PkgjoinLobby : public testing::TestWithParam<PkgjoinPackage> {};
+
+TEST_P(PkgjoinLobby, AGuestFetchesTheHostsPackageIntoItsCacheSitsAndPlays) {
+    const PkgjoinPackage& package = GetParam();
+    PkgjoinGame game(package.write);
+    ASSERT_TRUE(game.host.viewer && game.guest.viewer);
+    const std::vector<ta::ModPackage> hosts = game.host.viewer->known_packages();
+    ASSERT_TRUE(
+        std::any_of(hosts.begin(), hosts.end(), [&](const ta::ModPackage& p) { return p.id == package.id; }));
+    ASSERT_TRUE(game.open_lobby()) << game.logs();
+    ASSERT_TRUE(game.join_until_offer()) << game.logs();
+    ASSERT_TRUE(game.guest.hud().question);
+    EXPECT_NE(game.guest.hud().question->find(package.id), std::string::npos) << *game.guest.hud().question;
+    EXPECT_TRUE(pkgjoin_cached(game.guest.cache()).empty());
+
+    game.answer(true);
+    ASSERT_TRUE(game.sit_and_ready()) << game.logs();
+    ASSERT_TRUE(game.start()) << game.logs();
+    pkgjoin_expect_playing_alike(game, package.id);
     game.host.viewer->end_session();
     game.guest.viewer->end_session();
 }
 
-// Both a package of files only and one that changes the rules.
-class PackageJoinRunning : public testing::TestWithParam<void (*)(const fs::path&)> {};
+INSTANTIATE_TEST_SUITE_P(PackageJoin, PkgjoinLobby, testing::ValuesIn(kPkgjoinPackages), pkgjoin_case_name);
 
-TEST_P(PackageJoinRunning, AGuestFetchesThePackageOfARunningGameAndPlaysItsSeat) {
-    PkgjoinGame game(GetParam());
+class PkgjoinRunning : public testing::TestWithParam<PkgjoinPackage> {};
+
+TEST_P(PkgjoinRunning, AGuestFetchesThePackageOfARunningGameAndPlaysASeat) {
+    const PkgjoinPackage& package = GetParam();
+    PkgjoinGame game(package.write);
     ASSERT_TRUE(game.host.viewer && game.guest.viewer);
     ASSERT_TRUE(game.host_running_game()) << game.logs();
     ASSERT_TRUE(game.join_until_offer()) << game.logs();
@@ -312,26 +336,12 @@ TEST_P(PackageJoinRunning, AGuestFetchesThePackageOfARunningGameAndPlaysItsSeat)
                client->seat != tn::kNoSeat && !game.guest.hud().menu_open;
     };
     ASSERT_TRUE(game.run(3000, playing)) << game.logs();
-    EXPECT_EQ(game.guest.viewer->local_player, game.guest.viewer->client_session()->seat);
-    EXPECT_EQ(pkgjoin_cached(game.guest.cache()).size(), 1u) << game.guest.log;
-    game.host.hashes.clear();
-    game.guest.hashes.clear();
-    game.run(300, [] { return false; });
-    std::size_t common = 0;
-    for (const auto& [clock_ms, hash] : game.host.hashes) {
-        const auto there = game.guest.hashes.find(clock_ms);
-        if (there == game.guest.hashes.end()) continue;
-        ++common;
-        EXPECT_EQ(hash, there->second) << "at " << clock_ms << " ms";
-    }
-    EXPECT_GT(common, 50u) << game.logs();
-    EXPECT_FALSE(pkgjoin_has(game.guest.log, "diverged")) << game.guest.log;
+    pkgjoin_expect_playing_alike(game, package.id);
     game.host.viewer->end_session();
     game.guest.viewer->end_session();
 }
 
-INSTANTIATE_TEST_SUITE_P(PackageJoin, PackageJoinRunning,
-                         testing::Values(&pkgjoin_write_quays, &pkgjoin_write_harbour));
+INSTANTIATE_TEST_SUITE_P(PackageJoin, PkgjoinRunning, testing::ValuesIn(kPkgjoinPackages), pkgjoin_case_name);
 
 TEST(PackageJoin, AGuestThatDeclinesStaysOutWithTheRefusalAndFetchesNothing) {
     PkgjoinGame game;
