@@ -350,6 +350,11 @@ public:
     // the graphics made anew from the installation's tables and the rules of
     // `rule_packages()`; the running world keeps what it was made with.
     void apply_package_rules(bool graphics);
+    // Only the unchanged tables and the lists made anew, for the next world
+    // to read and be made with; the running game's tables, sounds and
+    // graphics follow when that world replaces it, since the running game
+    // points into its tables.
+    void stage_package_rules();
     // Reads the mods folder again and rebuilds the tables, lists, sounds and
     // (when `graphics`, or when they changed) the graphics made from it; the
     // running world keeps what it was made with.
@@ -979,6 +984,8 @@ public:
     // game is read and played with their rules, so they make the tables
     // beside the mods folder's until another game starts here.
     std::vector<assets::ModPackage> session_packages;
+    // The unchanged tables hold rules the running game's do not yet.
+    bool package_rules_staged = false;
     std::vector<assets::PackageScenario> package_scenarios;
     std::vector<assets::PackageCampaign> package_campaigns;
     sim::Balance balance;

@@ -115,6 +115,16 @@ void take_rules(MapViewer& v, ModRules& rules) {
     v.options.world_start.climates = v.balance.climates;
 }
 
+// The packages add to the tables they are read over, so every reading starts
+// from the installation's own.
+ModRules read_package_rules(MapViewer& v) {
+    v.base_buildings = v.installed_buildings;
+    v.base_figures = v.installed_figures;
+    ModRules rules = logged_mod_rules(v.rule_packages(), v.base_buildings, v.base_figures);
+    take_rules(v, rules);
+    return rules;
+}
+
 void give_sound(MapViewer& v, ModRules& rules) {
     if (!v.sound) return;
     v.sound->set_package_music(std::move(rules.music));
@@ -286,16 +296,17 @@ std::vector<assets::ModPackage> MapViewer::rule_packages() const {
 }
 
 void MapViewer::apply_package_rules(bool graphics) {
-    // The packages add to the tables they are read over, so every reading
-    // starts from the installation's own.
-    base_buildings = installed_buildings;
-    base_figures = installed_figures;
-    ModRules rules = logged_mod_rules(rule_packages(), base_buildings, base_figures);
-    take_rules(*this, rules);
+    package_rules_staged = false;
+    ModRules rules = read_package_rules(*this);
     give_sound(*this, rules);
     rebuild_live_figures(*this);
     renew_graphics(*this, rules, graphics);
     rebuild_live_buildings(*this);
+}
+
+void MapViewer::stage_package_rules() {
+    read_package_rules(*this);
+    package_rules_staged = true;
 }
 
 void MapViewer::reload_packages() {

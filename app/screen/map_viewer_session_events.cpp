@@ -292,7 +292,7 @@ void MapViewer::use_received_rules(const assets::ModPackage& package) {
     // their rules make; no loading thread reads the tables before that.
     std::erase_if(session_packages, [&](const assets::ModPackage& kept) { return kept.id == package.id; });
     session_packages.push_back(package);
-    apply_package_rules(false);
+    stage_package_rules();
 }
 
 }  // namespace tavro::app

@@ -247,7 +247,12 @@ TEST(ModsOfTheScreen, AReceivedPackagesRulesHoldUntilAnotherGameStarts) {
     ASSERT_TRUE(m.quietly([&] { return m.viewer->install_package(mills, files); })) << m.log;
     EXPECT_TRUE(has_mill()) << m.log;
     EXPECT_EQ(m.viewer->base_buildings.types.size(), types + 1);
+    // The running game points into its tables: they change only with the
+    // next world, the host's.
+    EXPECT_EQ(m.viewer->buildings.types.size(), types);
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->replace_world(small_world(), {}, nullptr).ok(); })) << m.log;
     EXPECT_EQ(m.viewer->buildings.types.size(), types + 1);
+    EXPECT_FALSE(m.viewer->package_rules_staged);
     // Received again, it is there once; reading the mods folder keeps it.
     ASSERT_TRUE(m.quietly([&] { return m.viewer->install_package(mills, files); })) << m.log;
     m.quietly([&] {
@@ -266,6 +271,8 @@ TEST(ModsOfTheScreen, AReceivedPackagesRulesHoldUntilAnotherGameStarts) {
     EXPECT_EQ(m.viewer->base_buildings.types.size(), types);
     EXPECT_TRUE(m.viewer->session_packages.empty());
     EXPECT_EQ(m.viewer->known_packages().back().id, "mills");
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->replace_world(small_world(), {}, nullptr).ok(); })) << m.log;
+    EXPECT_EQ(m.viewer->buildings.types.size(), types);
 }
 
 TEST(ModsOfTheScreen, AReceivedPackageRulesInThePlaceOfAnInstalledOneOfItsId) {

@@ -343,6 +343,32 @@ TEST_P(PkgjoinRunning, AGuestFetchesThePackageOfARunningGameAndPlaysASeat) {
 
 INSTANTIATE_TEST_SUITE_P(PackageJoin, PkgjoinRunning, testing::ValuesIn(kPkgjoinPackages), pkgjoin_case_name);
 
+// The received package's rules wait for the host's game: a guest that
+// leaves the lobby before the start plays on its own game with the tables
+// that game was made with.
+TEST(PackageJoin, AGuestLeavingBeforeTheHostsGameKeepsPlayingItsOwn) {
+    PkgjoinGame game(pkgjoin_write_harbour);
+    ASSERT_TRUE(game.host.viewer && game.guest.viewer);
+    MapViewer& guest = *game.guest.viewer;
+    const std::size_t types = guest.buildings.types.size();
+    ASSERT_TRUE(game.open_lobby()) << game.logs();
+    ASSERT_TRUE(game.join_until_offer()) << game.logs();
+    game.answer(true);
+    ASSERT_TRUE(game.run(600, [&] {
+        const tn::ClientSession* client = guest.client_session();
+        return client && client->welcomed;
+    })) << game.logs();
+    EXPECT_GT(guest.base_buildings.types.size(), types) << "the host's game would be read with the package";
+
+    game.guest.push(pkgjoin_event(PkgjoinKind::leave));
+    ASSERT_TRUE(game.run(60, [&] { return !guest.net_session; })) << game.logs();
+    const std::uint64_t clock_ms = guest.state->simulation.clock_ms;
+    game.run(600, [] { return false; });
+    EXPECT_GT(guest.state->simulation.clock_ms, clock_ms + 5000) << game.guest.log;
+    EXPECT_EQ(guest.buildings.types.size(), types);
+    game.host.viewer->end_session();
+}
+
 TEST(PackageJoin, AGuestThatDeclinesStaysOutWithTheRefusalAndFetchesNothing) {
     PkgjoinGame game;
     ASSERT_TRUE(game.host.viewer && game.guest.viewer);
