@@ -342,6 +342,19 @@ public:
     void load_package_scenarios();
     // The packages of the mods folder, then the received ones.
     std::vector<assets::ModPackage> known_packages() const;
+    // The packages whose rules make the tables: the mods folder's, each
+    // replaced by a package of its id received for a joined game, then the
+    // other packages received for it.
+    std::vector<assets::ModPackage> rule_packages() const;
+    // The tables, lists, sounds and (when `graphics`, or when they changed)
+    // the graphics made anew from the installation's tables and the rules of
+    // `rule_packages()`; the running world keeps what it was made with.
+    void apply_package_rules(bool graphics);
+    // Only the unchanged tables and the lists made anew, for the next world
+    // to read and be made with; the running game's tables, sounds and
+    // graphics follow when that world replaces it, since the running game
+    // points into its tables.
+    void stage_package_rules();
     // Reads the mods folder again and rebuilds the tables, lists, sounds and
     // (when `graphics`, or when they changed) the graphics made from it; the
     // running world keeps what it was made with.
@@ -970,6 +983,12 @@ public:
     bool language_applied = false;
     std::vector<assets::ModPackage> active_packages;
     std::vector<assets::ModPackage> cached_packages;
+    // The packages a host sent for the game joined, in arrival order: that
+    // game is read and played with their rules, so they make the tables
+    // beside the mods folder's until another game starts here.
+    std::vector<assets::ModPackage> session_packages;
+    // The unchanged tables hold rules the running game's do not yet.
+    bool package_rules_staged = false;
     std::vector<assets::PackageScenario> package_scenarios;
     std::vector<assets::PackageCampaign> package_campaigns;
     sim::Balance balance;
@@ -1176,8 +1195,9 @@ public:
     // Drops the session and all multiplayer state.
     void end_session();
     // Before another game: ends a session whose game is over, and fails
-    // while one still runs.
+    // while one still runs; the packages of a joined game no longer rule.
     halvkit::core::Result<halvkit::core::Ok> end_finished_session();
+    void forget_session_packages();
     // Leaves the session on the player's wish (moving the game on first).
     void leave_session();
     // The frame's multiplayer work, in its order, with or without a session.
@@ -1276,6 +1296,9 @@ public:
     // Stores a package the host sent into "mods-cache"; false when it could
     // not be stored.
     bool install_package(const assets::ContentPackage& package, std::span<const assets::PackageFile> files);
+    // A stored package of the host's joins the packages whose rules make the
+    // tables, replacing one of its id.
+    void use_received_rules(const assets::ModPackage& package);
     // The multiplayer menu's side.
     // Each frame while the menu is shown: the LAN search, the model and the
     // menu's events.

@@ -144,6 +144,8 @@ void MapViewer::restore_tables() {
 hc::Result<hc::Ok> MapViewer::replace_world(sim::World world, const fs::path& file, const sim::Rules* rules) {
     // In a session the seats are the session's.
     if (!net_session) sim::take_single_player(world, net::player_verifier(settings.player_id));
+    // The old game goes with its tables; the new one is made with the staged.
+    if (package_rules_staged) apply_package_rules(false);
     std::unique_ptr<GameState> next;
     try {
         next = make_state(std::move(world), rules ? *rules : options.rules, false);

@@ -88,12 +88,10 @@ void load_installed(Table& installed, const assets::GameDirectory& directory, bo
     }
 }
 
-void load_base_tables(MapViewer& v) {
+void load_installation_tables(MapViewer& v) {
     const bool fixes = v.settings.data_fixes && !v.options.original_data;
     load_installed(v.installed_buildings, v.directory, fixes, assets::fixes::fix_buildings, "buildings");
     load_installed(v.installed_figures, v.directory, fixes, assets::fixes::fix_figures, "figures");
-    v.base_buildings = v.installed_buildings;
-    v.base_figures = v.installed_figures;
 }
 
 // The packages' rules over the base tables become the screen's; the music
@@ -115,6 +113,16 @@ void take_rules(MapViewer& v, ModRules& rules) {
     v.infra_levels = std::move(rules.levels);
     v.figure_looks = std::move(rules.figure_looks);
     v.options.world_start.climates = v.balance.climates;
+}
+
+// The packages add to the tables they are read over, so every reading starts
+// from the installation's own.
+ModRules read_package_rules(MapViewer& v) {
+    v.base_buildings = v.installed_buildings;
+    v.base_figures = v.installed_figures;
+    ModRules rules = logged_mod_rules(v.rule_packages(), v.base_buildings, v.base_figures);
+    take_rules(v, rules);
+    return rules;
 }
 
 void give_sound(MapViewer& v, ModRules& rules) {
@@ -269,13 +277,36 @@ void MapViewer::reload_mods(bool graphics) {
         hud->main_menu->package_campaigns = package_campaigns;
     }
     offer_package_worlds(*this);
-    load_base_tables(*this);
-    ModRules rules = logged_mod_rules(active_packages, base_buildings, base_figures);
-    take_rules(*this, rules);
+    load_installation_tables(*this);
+    apply_package_rules(graphics);
+}
+
+std::vector<assets::ModPackage> MapViewer::rule_packages() const {
+    std::vector<assets::ModPackage> packages = active_packages;
+    for (const assets::ModPackage& received : session_packages) {
+        const auto same_id = std::find_if(packages.begin(), packages.end(),
+                                          [&](const assets::ModPackage& p) { return p.id == received.id; });
+        if (same_id != packages.end()) {
+            *same_id = received;
+        } else {
+            packages.push_back(received);
+        }
+    }
+    return packages;
+}
+
+void MapViewer::apply_package_rules(bool graphics) {
+    package_rules_staged = false;
+    ModRules rules = read_package_rules(*this);
     give_sound(*this, rules);
     rebuild_live_figures(*this);
     renew_graphics(*this, rules, graphics);
     rebuild_live_buildings(*this);
+}
+
+void MapViewer::stage_package_rules() {
+    read_package_rules(*this);
+    package_rules_staged = true;
 }
 
 void MapViewer::reload_packages() {

@@ -139,7 +139,9 @@ hc::Result<hc::Ok> MapViewer::join_game(const std::string& host, std::uint16_t p
 
 sim::Simulation* MapViewer::load_from_host(std::span<const std::uint8_t> bytes) {
     std::vector<std::string> warnings;
-    hc::Result<sim::World> world = sim::read_game(bytes, buildings, &warnings, &figures);
+    // The unchanged tables hold what the host's packages bring; the running
+    // game's take it only when the host's game replaces it.
+    hc::Result<sim::World> world = sim::read_game(bytes, base_buildings, &warnings, &base_figures);
     return start_host_game(std::move(world), warnings);
 }
 
@@ -147,8 +149,8 @@ std::function<sim::Simulation*()> MapViewer::prepare_host_game(std::vector<std::
     // Runs on the loading thread: only the tables are read, and they do not
     // change while a session runs.
     auto warnings = std::make_shared<std::vector<std::string>>();
-    auto world =
-        std::make_shared<hc::Result<sim::World>>(sim::read_game(bytes, buildings, warnings.get(), &figures));
+    auto world = std::make_shared<hc::Result<sim::World>>(
+        sim::read_game(bytes, base_buildings, warnings.get(), &base_figures));
     return [this, world, warnings] { return start_host_game(std::move(*world), *warnings); };
 }
 
@@ -217,7 +219,16 @@ hc::Result<hc::Ok> MapViewer::end_finished_session() {
     if (net_session && net_session->ended) end_session();
     if (net_session)
         return hc::Error{hc::ErrorKind::unsupported, "no other game while a multiplayer game runs"};
+    forget_session_packages();
     return hc::Ok{};
+}
+
+void MapViewer::forget_session_packages() {
+    // Another game starts here: the rules of a joined game's packages stay
+    // out of it, as the packages stay out of its list.
+    if (session_packages.empty()) return;
+    session_packages.clear();
+    stage_package_rules();
 }
 
 std::string MapViewer::session_title() const {

@@ -283,7 +283,16 @@ bool MapViewer::install_package(const assets::ContentPackage& package,
     std::erase_if(active_packages, same);
     std::erase_if(cached_packages, same);
     cached_packages.push_back(std::move(stored).value());
+    use_received_rules(cached_packages.back());
     return true;
+}
+
+void MapViewer::use_received_rules(const assets::ModPackage& package) {
+    // The host's game comes after its packages and is read with the tables
+    // their rules make; no loading thread reads the tables before that.
+    std::erase_if(session_packages, [&](const assets::ModPackage& kept) { return kept.id == package.id; });
+    session_packages.push_back(package);
+    stage_package_rules();
 }
 
 }  // namespace tavro::app

@@ -230,6 +230,70 @@ TEST(ModsOfTheScreen, TheModelListsEveryPackageWithItsState) {
     EXPECT_EQ(entry_of(model, "lighthouses", Entry::received)->version, "2.0");
 }
 
+// A package of a host's game that brings a building of its own: the game
+// from the host is read with it, so its rules must be in the tables from the
+// moment it is stored until another game starts here.
+TEST(ModsOfTheScreen, AReceivedPackagesRulesHoldUntilAnotherGameStarts) {
+    Mods m;
+    const std::vector<assets::PackageFile> files = {
+        {"mod.toml", text_bytes("name = \"Mills\"\nversion = \"1.0\"\n")},
+        {"own_buildings.toml", text_bytes("[mill]\nlike = \"halvoria:20503\"\n")}};
+    const assets::ContentPackage mills{"mills", "1.0", tavro_test::files_hash(files)};
+    const auto types = m.viewer->base_buildings.types.size();
+    const auto has_mill = [&] {
+        const std::vector<assets::OwnBuilding>& own = m.viewer->own_buildings;
+        return std::any_of(own.begin(), own.end(),
+                           [](const assets::OwnBuilding& b) { return b.id == "mills:mill"; });
+    };
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->install_package(mills, files); })) << m.log;
+    EXPECT_TRUE(has_mill()) << m.log;
+    EXPECT_EQ(m.viewer->base_buildings.types.size(), types + 1);
+    // The running game points into its tables: they change only with the
+    // next world, the host's.
+    EXPECT_EQ(m.viewer->buildings.types.size(), types);
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->replace_world(small_world(), {}, nullptr).ok(); })) << m.log;
+    EXPECT_EQ(m.viewer->buildings.types.size(), types + 1);
+    EXPECT_FALSE(m.viewer->package_rules_staged);
+    // Received again, it is there once; reading the mods folder keeps it.
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->install_package(mills, files); })) << m.log;
+    m.quietly([&] {
+        m.viewer->reload_mods(false);
+        return 0;
+    });
+    EXPECT_EQ(ids(m.viewer->session_packages), (std::vector<std::string>{"mills"}));
+    EXPECT_EQ(m.viewer->base_buildings.types.size(), types + 1);
+    EXPECT_EQ(ids(m.viewer->rule_packages()),
+              (std::vector<std::string>{"bridges", "quays", "roads", "harbours", "mills"}));
+
+    // Another game here plays by the mods folder's packages alone; the
+    // received one stays known.
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->end_finished_session().ok(); }));
+    EXPECT_FALSE(has_mill());
+    EXPECT_EQ(m.viewer->base_buildings.types.size(), types);
+    EXPECT_TRUE(m.viewer->session_packages.empty());
+    EXPECT_EQ(m.viewer->known_packages().back().id, "mills");
+    ASSERT_TRUE(m.quietly([&] { return m.viewer->replace_world(small_world(), {}, nullptr).ok(); })) << m.log;
+    EXPECT_EQ(m.viewer->buildings.types.size(), types);
+}
+
+TEST(ModsOfTheScreen, AReceivedPackageRulesInThePlaceOfAnInstalledOneOfItsId) {
+    Mods m;
+    m.quietly([&] {
+        m.viewer->reload_mods(false);
+        return 0;
+    });
+    ASSERT_EQ(ids(m.viewer->active_packages),
+              (std::vector<std::string>{"bridges", "quays", "roads", "harbours"}));
+    assets::ModPackage quays = m.viewer->active_packages[1];
+    quays.folder = m.cache / "quays-elsewhere";
+    quays.version = "2.5";
+    m.viewer->session_packages = {quays};
+    const std::vector<assets::ModPackage> rules = m.viewer->rule_packages();
+    EXPECT_EQ(ids(rules), (std::vector<std::string>{"bridges", "quays", "roads", "harbours"}));
+    EXPECT_EQ(rules[1].version, "2.5");
+    EXPECT_EQ(rules[1].folder, quays.folder);
+}
+
 TEST(ModsOfTheScreen, AdoptingCopiesTurnsOnAndSaves) {
     Mods m;
     const assets::ModPackage beacons = m.receive("beacons", "name = \"Beacons\"\nversion = \"3\"\n");
