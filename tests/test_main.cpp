@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
 #include <system_error>
 
 #include "tests/support/temp_folder.h"
@@ -15,6 +17,10 @@ TempFolder::TempFolder(const std::string& name) {
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
         unique += std::string("_") + info->name();
     }
+    // Two folders of one name in one test (two users, two game screens) are
+    // two folders, never one the second empties.
+    static std::atomic<unsigned> made{0};
+    unique += "_" + std::to_string(++made);
     for (char& c : unique) {
         if (c == '/') c = '_';
     }

@@ -11,7 +11,8 @@ namespace tavro_test {
 
 // A fresh folder below the system's temporary folder, removed with the object.
 // Its name holds the process id and the running test's name, because CTest
-// runs the tests of one program side by side in separate processes.
+// runs the tests of one program side by side in separate processes, and a
+// number of its own.
 struct TempFolder {
     std::filesystem::path path;
 

@@ -24,6 +24,7 @@
 #include "net/host_session.h"
 #include "net/lan.h"
 #include "tests/app/menus/main_menu_fixture.h"
+#include "tests/app/screen/loopback_screens.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/net/free_port.h"
 #include "tests/support/package_builder.h"
@@ -44,20 +45,6 @@ using tavro_test::viewer::DataFolder;
 using PkgjoinKind = MultiplayerEvent::Kind;
 
 constexpr unsigned kPkgjoinFrameMs = 16;
-
-// A browser that finds nothing: the join goes by address.
-class PkgjoinNoGames : public tn::LanBrowser {
-public:
-    void search(const std::vector<std::string>&) override {}
-    void update(std::uint32_t, std::uint32_t) override {}
-    const std::vector<tn::FoundGame>& games() const override { return none; }
-    std::vector<tn::FoundGame> none;
-};
-
-struct PkgjoinClock {
-    PkgjoinClock() { halvkit::platform::use_fixed_clock(kPkgjoinFrameMs); }
-    ~PkgjoinClock() { halvkit::platform::use_fixed_clock(0); }
-};
 
 // A package of quays: a manifest and a data file, written into a mods folder.
 void pkgjoin_write_quays(const fs::path& mods) {
@@ -95,9 +82,7 @@ struct PkgjoinSide {
         Hud& hud = *viewer->hud;
         tavro_test::main_menu::give_main_menu(hud);
         hud.multiplayer_menu = std::make_unique<MultiplayerMenu>();
-        viewer->lan_browser_opener = []() -> hc::Result<std::unique_ptr<tn::LanBrowser>> {
-            return std::unique_ptr<tn::LanBrowser>(std::make_unique<PkgjoinNoGames>());
-        };
+        viewer->lan_browser_opener = tavro_test::loopback::open_no_games;
         viewer->lan_beacon_opener = []() -> hc::Result<std::unique_ptr<tn::LanBeacon>> {
             return hc::Error{hc::ErrorKind::io, "no local network in this test"};
         };
@@ -146,7 +131,7 @@ std::vector<fs::path> pkgjoin_cached(const fs::path& cache) {
 struct PkgjoinGame {
     // The program's data folder, given back at the end.
     DataFolder before;
-    PkgjoinClock clock;
+    tavro_test::loopback::FixedClock clock{kPkgjoinFrameMs};
     PkgjoinSide host;
     PkgjoinSide guest{"Guest", {}};
     std::uint16_t port = 0;

@@ -27,6 +27,7 @@
 #include "net/host_session.h"
 #include "net/lan.h"
 #include "tests/app/menus/main_menu_fixture.h"
+#include "tests/app/screen/loopback_screens.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/net/free_port.h"
 #include "ui/catalogue.h"
@@ -43,21 +44,6 @@ using tavro_test::viewer::DataFolder;
 using TwoScreensKind = MultiplayerEvent::Kind;
 
 constexpr unsigned kTwoScreensFrameMs = 16;
-
-// A browser that finds nothing: the join goes by address.
-class TwoScreensNoGames : public tn::LanBrowser {
-public:
-    void search(const std::vector<std::string>&) override {}
-    void update(std::uint32_t, std::uint32_t) override {}
-    const std::vector<tn::FoundGame>& games() const override { return none; }
-    std::vector<tn::FoundGame> none;
-};
-
-// The fixed clock for one test, handed back to SDL's afterwards.
-struct TwoScreensClock {
-    TwoScreensClock() { halvkit::platform::use_fixed_clock(kTwoScreensFrameMs); }
-    ~TwoScreensClock() { halvkit::platform::use_fixed_clock(0); }
-};
 
 // One game screen over the sample installation with the menus and the chat
 // window, its own user data folder, and everything it logged.
@@ -76,9 +62,7 @@ struct TwoScreensSide {
         tavro_test::main_menu::give_main_menu(hud);
         hud.multiplayer_menu = std::make_unique<MultiplayerMenu>();
         hud.chat_window = std::make_unique<tavro::app::ChatWindow>();
-        viewer->lan_browser_opener = []() -> hc::Result<std::unique_ptr<tn::LanBrowser>> {
-            return std::unique_ptr<tn::LanBrowser>(std::make_unique<TwoScreensNoGames>());
-        };
+        viewer->lan_browser_opener = tavro_test::loopback::open_no_games;
         viewer->lan_beacon_opener = []() -> hc::Result<std::unique_ptr<tn::LanBeacon>> {
             return hc::Error{hc::ErrorKind::io, "no local network in this test"};
         };
@@ -111,7 +95,7 @@ MultiplayerEvent two_screens_event(TwoScreensKind kind) {
 
 // A host and a guest over the sample installation, on one clock.
 struct TwoScreensGame {
-    TwoScreensClock clock;
+    tavro_test::loopback::FixedClock clock{kTwoScreensFrameMs};
     TwoScreensSide host{"Hostess"};
     TwoScreensSide guest{"Guest"};
     std::uint16_t port = 0;
