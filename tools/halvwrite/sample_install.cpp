@@ -92,6 +92,9 @@ void add_shape_kinds(CodBuilder& b, std::int64_t& record) {
                 .set("AnimAdd", 1)
                 .set("AnimTime", 200);
         }
+        // A forest piece is a stand of ripe trees, as the sample's own tree is.
+        if (shape.look == ShapeLook::tree)
+            b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTOFF"}).set("Ware", {"BAUM"}).end_object();
         if (shape.ore >= 0) {
             b.object("HAUS_PRODTYP", 0).set("Kind", {"ROHSTERZ"}).set("Ware", {"ERZE"});
             b.set("Erzbergnr", {shape.ore == 0 ? "ERZBERG_GROSS" : "ERZBERG_KLEIN"}).end_object();

@@ -22,7 +22,9 @@ constexpr std::uint32_t kTemplateUnowned = tile_bits(7, 7);
 constexpr std::uint16_t kTemplateIdBase = 20000;  // tiles keep the id less this
 constexpr std::uint16_t kTemplateFeatureRow = 8;
 constexpr std::pair<std::uint16_t, std::uint16_t> kTemplateForestAt{2, 2};
-constexpr std::uint16_t kTemplateForestSide = 4;
+// The forest runs across the island above the mountains: a first city
+// wants a good stand of trees near its Kontor.
+constexpr std::uint16_t kTemplateForestRows = 6;
 constexpr std::uint16_t kTemplateMountainStep = 5;
 constexpr std::uint8_t kTemplateCity = 0;
 constexpr std::uint16_t kOldCityRecordSize = 100;
@@ -65,12 +67,15 @@ std::vector<TemplateFeature> template_features(std::uint8_t size_class, std::uin
     return list;
 }
 
-// The piece of ground at (x, y): coast on the rim (a piece's quarter turn
-// moves the water from east to south, west, north), forest in its patch,
-// meadow elsewhere.
+// The piece of ground at (x, y): open sea on the rim, as Halvoria's islands
+// have it, so that a ship can sail up to the island inside its rectangle;
+// coast on the ring inside it (a piece's quarter turn moves the water from
+// east to south, west, north), forest in its patch, meadow elsewhere.
 ta::IslandTile template_ground_tile(std::uint8_t climate, std::uint16_t x, std::uint16_t y,
                                     std::uint16_t width, std::uint16_t height) {
-    const bool n = y == 0, e = x + 1 == width, s = y + 1 == height, w = x == 0;
+    if (x == 0 || y == 0 || x + 1 == width || y + 1 == height)
+        return ta::IslandTile{template_tile_id(ids::kDeepWater), x, y, kTemplateUnowned};
+    const bool n = y == 1, e = x + 2 == width, s = y + 2 == height, w = x == 1;
     std::uint32_t id = climate == 0 ? ids::kMeadowNorth[0].id : ids::kMeadowSouth[0].id;
     std::uint32_t turn = 0;
     if (n + e + s + w == 2) {
@@ -79,8 +84,8 @@ ta::IslandTile template_ground_tile(std::uint8_t climate, std::uint16_t x, std::
     } else if (n || e || s || w) {
         id = ids::kBeach[0];
         turn = e ? 0 : s ? 1 : w ? 2 : 3;
-    } else if (TemplateFootprint{kTemplateForestAt.first, kTemplateForestAt.second, kTemplateForestSide}
-                   .holds(x, y)) {
+    } else if (x >= kTemplateForestAt.first && x + kTemplateForestAt.first < width &&
+               y >= kTemplateForestAt.second && y < kTemplateForestAt.second + kTemplateForestRows) {
         id = climate == 0 ? ids::kForestNorth[0] : ids::kForestSouth[0];
     }
     return ta::IslandTile{template_tile_id(id), x, y, kTemplateUnowned | turn};
