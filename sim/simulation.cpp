@@ -251,6 +251,10 @@ void Simulation::tick_timed(std::span<std::uint64_t> accumulators, StepClock clo
     }
 }
 
+void Simulation::table_replaced() {
+    computers.table_replaced();
+}
+
 void Simulation::set_tick_observer(std::function<void(const World&)> observer) {
     tick_observer = std::move(observer);
 }

@@ -109,6 +109,10 @@ public:
     void tick_timed(std::span<std::uint64_t> accumulators, StepClock clock = nullptr,
                     std::span<std::uint64_t> clock_accumulators = {}, std::uint32_t clock_steps = ~0u);
     void set_tick_observer(std::function<void(const World&)> observer);
+    // The building table's storage was replaced while the game runs (the
+    // table object stays, its kinds moved): the parts that keep kinds of it
+    // find them again. The game's state is not changed.
+    void table_replaced();
     // More than one person who has not left plays.
     bool multiplayer() const;
 

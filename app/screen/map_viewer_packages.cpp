@@ -157,6 +157,9 @@ void rebuild_live_buildings(MapViewer& v) {
     sim::apply_infra_levels(v.buildings, v.base_buildings, world.levels);
     // What pointed into the old table is made again from the new one.
     v.build_tool.table_replaced();
+    v.state->simulation.table_replaced();
+    // The editor's game put aside for a test game plays on with this table.
+    if (v.test_play && v.test_play->state) v.test_play->state->simulation.table_replaced();
     v.catchment_cache.valid = false;
 }
 

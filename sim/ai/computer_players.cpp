@@ -30,6 +30,10 @@ void ComputerPlayers::reset() {
     engine->reset();
 }
 
+void ComputerPlayers::table_replaced() {
+    engine->table_replaced();
+}
+
 void ComputerPlayers::delay_first_step(std::uint32_t ticks) {
     engine->first_step_delay = ticks;
 }

@@ -56,6 +56,9 @@ public:
     void tick(std::uint32_t ms);
     // Makes the records anew from the world.
     void reset();
+    // The building table's storage was replaced; what points into it is
+    // found again by id.
+    void table_replaced();
     // Puts off every computer player's first task step and logistics round.
     void delay_first_step(std::uint32_t ticks);
     // Whether a computer player's colonisation attempt uses the ship.

@@ -57,6 +57,11 @@ Engine::Engine(Simulation& simulation, State& saved)
       tile_classes(tile_classes_of(simulation.buildings)),
       town_scratch(std::make_unique<TownScratch>()) {
     probe_order.player = kNoPlayer;
+    find_producers();
+}
+
+void Engine::find_producers() {
+    for (std::vector<const assets::BuildingType*>& list : producers_by_ware) list.clear();
     // A ware keeps at most four producers, and one without raw material only
     // as its first.
     for (const assets::BuildingType& type : buildings.types) {
@@ -64,6 +69,17 @@ Engine::Engine(Simulation& simulation, State& saved)
         std::vector<const assets::BuildingType*>& list = producers_by_ware[type.ware];
         if ((type.raw == 0 && list.empty()) || (type.raw != 0 && list.size() < 4)) list.push_back(&type);
     }
+}
+
+void Engine::table_replaced() {
+    land_weights = land_weights_of(buildings);
+    package_need_list = package_needs(buildings);
+    tile_classes = tile_classes_of(buildings);
+    find_producers();
+    // The scratch that holds kinds of the old table is read anew.
+    ring_tiles = IslandTiles{};
+    probe_plan.items.clear();
+    chain_types.clear();
 }
 
 Engine::~Engine() = default;

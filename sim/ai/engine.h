@@ -518,6 +518,9 @@ public:
 
     // Makes every record anew from the World.
     void reset();
+    // The building table's storage was replaced (a package added kinds while
+    // the game runs): what the engine derived from it is made again.
+    void table_replaced();
     // Starts one record afresh, keeping what a re-initialisation keeps.
     void init_player(AiPlayer& p);
     // Adds a record for every computer seat that has none.
@@ -1769,6 +1772,8 @@ private:
     std::uint64_t now() const;
     // The World's game level.
     std::uint8_t game_level() const;
+    // The `producers_by_ware` of the building table.
+    void find_producers();
     // The `land_weights` of a building table.
     static std::vector<std::uint8_t> land_weights_of(const assets::BuildingTable& table);
     // The `tile_classes` of a building table.

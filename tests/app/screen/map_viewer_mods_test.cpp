@@ -12,8 +12,10 @@
 #include "app/startup/app_settings.h"
 #include "assets/received_packages.h"
 #include "halvkit/core/files.h"
+#include "sim/ai/engine.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/assets/package_fixture.h"
+#include "tools/halvwrite/rival_game.h"
 #include "tools/halvwrite/sample_packages.h"
 #include "tools/halvwrite/zip_writer.h"
 #include "ui/catalogue.h"
@@ -330,6 +332,47 @@ TEST(ModsOfTheScreen, AFailedAdoptionChangesNoSetting) {
     EXPECT_TRUE(m.log.starts_with("mods: ")) << m.log;
     EXPECT_EQ(m.viewer->settings.disabled_mods, (std::vector<std::string>{"roads"}));
     EXPECT_FALSE(fs::exists(m.data.path / "settings.cfg")) << "nothing saved";
+}
+
+// The computer players of a running game keep what they know of the
+// building table; a package that adds buildings makes the table larger, and
+// they must find the new table's kinds, not the old storage's.
+TEST(ModsOfTheScreen, ComputersPlayOnWhenAPackageAddsBuildings) {
+    const DataFolder data;
+    ASSERT_TRUE(halvwrite::write_sample_packages(data.path / "mods").ok());
+    data.write("settings.cfg", "disabled_mod = harbour\ndisabled_mod = banners\n");
+    ViewerOptions options = sample_options();
+    options.game_file = Sample::get().root / halvwrite::kRivalScenarioPath;
+    const auto viewer = sample_viewer(options);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(
+        std::count(viewer->settings.disabled_mods.begin(), viewer->settings.disabled_mods.end(), "harbour"),
+        1);
+    sim::Simulation& simulation = viewer->state->simulation;
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i) simulation.tick();
+    };
+    const std::uint64_t start = viewer->state->world.time_ms;
+    ticks(1200);
+    const std::size_t before = viewer->buildings.types.size();
+    testing::internal::CaptureStderr();
+    (void)viewer->toggle_mod("harbour");
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(viewer->buildings.types.size(), before + 2) << "the pearl diver and the chapel";
+    const auto diver =
+        std::find_if(viewer->own_buildings.begin(), viewer->own_buildings.end(),
+                     [](const assets::OwnBuilding& b) { return b.id == "harbour:pearl_diver"; });
+    ASSERT_NE(diver, viewer->own_buildings.end());
+    const assets::BuildingType* pearls = viewer->buildings.by_id(diver->building);
+    ASSERT_NE(pearls, nullptr);
+    EXPECT_EQ(simulation.computers.engine->producer(pearls->ware, pearls->raw), pearls)
+        << "the computers know the new kind where the new table holds it";
+    ticks(1200);
+    testing::internal::CaptureStderr();
+    viewer->reload_packages();
+    (void)testing::internal::GetCapturedStderr();
+    ticks(1200);
+    EXPECT_EQ(viewer->state->world.time_ms - start, 3600u * sim::Simulation::kTickMs);
 }
 
 // The sample's harbour counts the seconds in its saved state: read again,
