@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <span>
 #include <sstream>
 #include <thread>
 
+#include "halvkit/core/files.h"
 #include "tests/app/viewer_fixture.h"
 #include "tests/support/shell_words.h"
 
@@ -232,6 +234,52 @@ Command in_data_folder(const User& user, Command command) {
         if (rest.empty() || rest.front() == '/') word = user.data().string() + rest;
     }
     return command;
+}
+
+// --- what the disk audio driver wrote ---
+
+std::vector<double> captured_sound(const fs::path& file) {
+    std::vector<double> mono;
+    if (!fs::exists(file)) return mono;
+    const auto bytes = halvkit::core::read_file(file);
+    EXPECT_TRUE(bytes.ok()) << file;
+    if (!bytes.ok()) return mono;
+    const std::vector<std::uint8_t>& b = bytes.value();
+    const auto sample = [&b](std::size_t at) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | b[at + 1] << 8));
+    };
+    for (std::size_t i = 0; i + 3 < b.size(); i += 4) mono.push_back((sample(i) + sample(i + 2)) / 2.0);
+    return mono;
+}
+
+namespace {
+
+// The power of a tone in `frames` of the capture (Goertzel); a sine of
+// amplitude A gives about A².
+double tone_power(const std::vector<double>& mono, std::size_t first, std::size_t frames, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 44100.0);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (std::size_t i = first; i < first + frames; ++i) {
+        const double s0 = mono[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / (frames / 2.0) / (frames / 2.0);
+}
+
+}  // namespace
+
+std::size_t tone_windows(const std::vector<double>& mono, double hz) {
+    constexpr std::size_t kWindow = 2205;
+    std::size_t windows = 0;
+    for (std::size_t first = 0; first + kWindow <= mono.size(); first += kWindow / 2) {
+        const double power = tone_power(mono, first, kWindow, hz);
+        if (power >= 1000.0 * 1000.0 && power > 4 * tone_power(mono, first, kWindow, hz - 25) &&
+            power > 4 * tone_power(mono, first, kWindow, hz + 25))
+            ++windows;
+    }
+    return windows;
 }
 
 }  // namespace tavro_test::road

@@ -118,4 +118,13 @@ inline constexpr std::string_view kDataWord = "~/.local/share/Tavrolan";
 // word itself or a path below it).
 Command in_data_folder(const User& user, Command command);
 
+// --- what the disk audio driver wrote ---
+
+// The 16-bit stereo frames at 44100 Hz the disk driver wrote, both sides
+// averaged; none where the file is missing (no device was opened).
+std::vector<double> captured_sound(const fs::path& file);
+// The 50 ms windows, half a window apart, that hold the tone clearly: loud,
+// and above its neighbours 25 Hz away (the sample's sounds are 25 Hz apart).
+std::size_t tone_windows(const std::vector<double>& mono, double hz);
+
 }  // namespace tavro_test::road

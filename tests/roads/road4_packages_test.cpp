@@ -145,38 +145,10 @@ std::size_t road4_pixels(const fs::path& shot, road4_colour colour, std::uint32_
     return count;
 }
 
-// The 50 ms windows of the disk driver's capture (16-bit stereo at 44100
-// Hz), half a window apart, that hold the tone clearly: loud, and above its
-// neighbours 25 Hz away.
+// The windows of the disk driver's capture that hold the tone clearly.
 std::size_t road4_heard(const fs::path& capture, double hz) {
-    const auto bytes = halvkit::core::read_file(capture);
-    EXPECT_TRUE(bytes.ok()) << capture;
-    if (!bytes.ok()) return 0;
-    const std::vector<std::uint8_t>& b = bytes.value();
-    std::vector<double> mono;
-    for (std::size_t i = 0; i + 3 < b.size(); i += 4) {
-        const auto left = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[i] | b[i + 1] << 8));
-        const auto right = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[i + 2] | b[i + 3] << 8));
-        mono.push_back((left + right) / 2.0);
-    }
-    constexpr std::size_t kWindow = 2205;
-    const auto power = [&](std::size_t first, double at) {
-        const double k = 2.0 * std::cos(2.0 * M_PI * at / 44100.0);
-        double s1 = 0.0;
-        double s2 = 0.0;
-        for (std::size_t i = first; i < first + kWindow; ++i) {
-            const double s0 = mono[i] + k * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        return (s1 * s1 + s2 * s2 - k * s1 * s2) / (kWindow / 2.0) / (kWindow / 2.0);
-    };
-    std::size_t windows = 0;
-    for (std::size_t first = 0; first + kWindow <= mono.size(); first += kWindow / 2) {
-        const double p = power(first, hz);
-        if (p > 1e6 && p > 4 * power(first, hz - 25) && p > 4 * power(first, hz + 25)) ++windows;
-    }
-    return windows;
+    EXPECT_TRUE(fs::exists(capture)) << capture;
+    return tavro_test::road::tone_windows(tavro_test::road::captured_sound(capture), hz);
 }
 
 // Where `part` stands in the log after `from`, failing the test when nowhere.

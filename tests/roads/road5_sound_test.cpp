@@ -45,54 +45,14 @@ constexpr std::string_view kRoad5Intro =
     "--screenshot road5-intro.png";
 constexpr std::uint16_t kRoad5IntroVideo = 58;
 
-// The 16-bit stereo frames the disk driver wrote, both sides averaged; none
-// where no device was opened.
-std::vector<double> road5_capture(const fs::path& file) {
-    std::vector<double> mono;
-    if (!fs::exists(file)) return mono;
-    const auto bytes = halvkit::core::read_file(file);
-    EXPECT_TRUE(bytes.ok()) << file;
-    if (!bytes.ok()) return mono;
-    const std::vector<std::uint8_t>& b = bytes.value();
-    const auto sample = [&b](std::size_t at) {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | b[at + 1] << 8));
-    };
-    for (std::size_t i = 0; i + 3 < b.size(); i += 4) mono.push_back((sample(i) + sample(i + 2)) / 2.0);
-    return mono;
-}
-
 std::size_t road5_sounding(const std::vector<double>& mono) {
     std::size_t count = 0;
     for (const double v : mono) count += v != 0.0;
     return count;
 }
 
-// The power of a tone in 50 ms of the capture (Goertzel); a sine of
-// amplitude A gives about A².
-double road5_power(const std::vector<double>& mono, std::size_t first, std::size_t frames, double hz) {
-    const double k = 2.0 * std::cos(2.0 * M_PI * hz / 44100.0);
-    double s1 = 0.0;
-    double s2 = 0.0;
-    for (std::size_t i = first; i < first + frames; ++i) {
-        const double s0 = mono[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return (s1 * s1 + s2 * s2 - k * s1 * s2) / (frames / 2.0) / (frames / 2.0);
-}
-
-// Whether some 50 ms of the capture hold the tone clearly: loud, and above
-// its neighbours 25 Hz away (the sample's effects are 25 Hz apart).
 bool road5_holds(const std::vector<double>& mono, double hz) {
-    constexpr std::size_t kWindow = 2205;
-    for (std::size_t first = 0; first + kWindow <= mono.size(); first += kWindow / 2) {
-        const double power = road5_power(mono, first, kWindow, hz);
-        if (power >= 1000.0 * 1000.0 && power > 4 * road5_power(mono, first, kWindow, hz - 25) &&
-            power > 4 * road5_power(mono, first, kWindow, hz + 25)) {
-            return true;
-        }
-    }
-    return false;
+    return tavro_test::road::tone_windows(mono, hz) > 0;
 }
 
 double road5_effect_hz(const std::string& name) {
@@ -150,7 +110,7 @@ TEST(Road5, TheGameIsHeardAndTheIntroSeen) {
     for (std::size_t i = 0; i < running.size(); ++i) {
         const int code = running[i].wait();
         EXPECT_EQ(code, 0) << runs[i].line << "\n" << running[i].text();
-        captures.push_back(road5_capture(runs[i].user.work() / runs[i].capture));
+        captures.push_back(tavro_test::road::captured_sound(runs[i].user.work() / runs[i].capture));
     }
 
     const double house = road5_effect_hz("wohnhaus");

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "halvkit/core/result.h"
 #include "halvkit/platform/clock.h"
+#include "net/client_session.h"
 #include "net/lan.h"
 
 namespace tavro_test::loopback {
@@ -33,5 +35,13 @@ struct FixedClock {
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 };
+
+// The first open seat of the lobby a client was sent.
+inline std::optional<std::uint8_t> first_open_seat(const tavro::net::ClientSession& client) {
+    for (std::size_t i = 0; i < client.lobby.seats.size(); ++i)
+        if (client.lobby.seats[i].kind == tavro::net::LobbySeat::Kind::Open)
+            return static_cast<std::uint8_t>(i);
+    return std::nullopt;
+}
 
 }  // namespace tavro_test::loopback

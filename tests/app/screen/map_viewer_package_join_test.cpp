@@ -206,10 +206,8 @@ struct PkgjoinGame {
                    guest.hud().multiplayer_menu->page == MultiplayerMenu::Page::lobby;
         });
         if (!welcomed) return false;
-        const tn::ClientSession& client = *guest.viewer->client_session();
-        std::optional<std::uint8_t> open;
-        for (std::size_t i = 0; i < client.lobby.seats.size() && !open; ++i)
-            if (client.lobby.seats[i].kind == tn::LobbySeat::Kind::Open) open = static_cast<std::uint8_t>(i);
+        const std::optional<std::uint8_t> open =
+            tavro_test::loopback::first_open_seat(*guest.viewer->client_session());
         if (!open) return false;
         MultiplayerEvent seat = pkgjoin_event(PkgjoinKind::take_seat);
         seat.seat = *open;

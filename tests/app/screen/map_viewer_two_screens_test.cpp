@@ -141,10 +141,8 @@ struct TwoScreensGame {
                    guest.hud().multiplayer_menu->page == MultiplayerMenu::Page::lobby;
         });
         if (!welcomed) return false;
-        const tn::ClientSession& client = *guest.viewer->client_session();
-        std::optional<std::uint8_t> open;
-        for (std::size_t i = 0; i < client.lobby.seats.size() && !open; ++i)
-            if (client.lobby.seats[i].kind == tn::LobbySeat::Kind::Open) open = static_cast<std::uint8_t>(i);
+        const std::optional<std::uint8_t> open =
+            tavro_test::loopback::first_open_seat(*guest.viewer->client_session());
         if (!open) return false;
         MultiplayerEvent seat = two_screens_event(TwoScreensKind::take_seat);
         seat.seat = *open;
