@@ -4,15 +4,18 @@
 // browser that finds nothing (their joins go by address) and the fixed clock.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/menus/multiplayer_event.h"
 #include "halvkit/core/result.h"
 #include "halvkit/platform/clock.h"
 #include "net/client_session.h"
 #include "net/lan.h"
+#include "tests/net/free_port.h"
 
 namespace tavro_test::loopback {
 
@@ -35,6 +38,37 @@ struct FixedClock {
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 };
+
+// Both screens' frames on the fixed clock until `done`, at most `frames` of
+// them; whether `done` came.
+template <class Side>
+bool run_both(Side& host, Side& guest, int frames, const std::function<bool()>& done) {
+    for (int frame = 0; frame < frames && !done(); ++frame) {
+        halvkit::platform::advance_fixed_clock();
+        host.frame();
+        guest.frame();
+    }
+    return done();
+}
+
+// The host's lobby of a new endless world for four, opened from its menu on a
+// free port (another one when the first was taken meanwhile), kept in `port`.
+template <class Side>
+bool open_lobby(Side& host, std::uint16_t& port, const std::string& title) {
+    for (int attempt = 0; attempt < 3 && !host.viewer->host_session(); ++attempt) {
+        port = tavro::net::fixture::free_udp_port();
+        tavro::app::MultiplayerEvent hosting;
+        hosting.kind = tavro::app::MultiplayerEvent::Kind::host;
+        hosting.setup.kind = 0;
+        hosting.setup.world_number = 4;
+        hosting.setup.players = 4;
+        hosting.setup.title = title;
+        hosting.setup.port = port;
+        host.push(hosting);
+        host.frame();
+    }
+    return host.viewer->host_session() != nullptr;
+}
 
 // The first open seat of the lobby a client was sent.
 inline std::optional<std::uint8_t> first_open_seat(const tavro::net::ClientSession& client) {

@@ -140,29 +140,11 @@ struct PkgjoinGame {
         : host("Hostess", [write_package](const fs::path& data) { write_package(data / "mods"); }) {}
 
     bool run(int frames, const std::function<bool()>& done) {
-        for (int frame = 0; frame < frames && !done(); ++frame) {
-            halvkit::platform::advance_fixed_clock();
-            host.frame();
-            guest.frame();
-        }
-        return done();
+        return tavro_test::loopback::run_both(host, guest, frames, done);
     }
     std::string logs() const { return "host:\n" + host.log + "guest:\n" + guest.log; }
 
-    bool open_lobby() {
-        for (int attempt = 0; attempt < 3 && !host.viewer->host_session(); ++attempt) {
-            port = tn::fixture::free_udp_port();
-            MultiplayerEvent hosting = pkgjoin_event(PkgjoinKind::host);
-            hosting.setup.kind = 0;
-            hosting.setup.world_number = 4;
-            hosting.setup.players = 4;
-            hosting.setup.title = "Quayside";
-            hosting.setup.port = port;
-            host.push(hosting);
-            host.frame();
-        }
-        return host.viewer->host_session() != nullptr;
-    }
+    bool open_lobby() { return tavro_test::loopback::open_lobby(host, port, "Quayside"); }
 
     // The host's running game, hosted from the command line on a free port.
     bool host_running_game() {

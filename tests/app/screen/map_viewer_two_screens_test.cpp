@@ -100,32 +100,11 @@ struct TwoScreensGame {
     TwoScreensSide guest{"Guest"};
     std::uint16_t port = 0;
 
-    // Both screens' frames until `done`, at most `frames` of them.
     bool run(int frames, const std::function<bool()>& done) {
-        for (int frame = 0; frame < frames && !done(); ++frame) {
-            halvkit::platform::advance_fixed_clock();
-            host.frame();
-            guest.frame();
-        }
-        return done();
+        return tavro_test::loopback::run_both(host, guest, frames, done);
     }
 
-    // The host's lobby of a new endless world, opened from its menu on a
-    // free port (another one when the first was taken meanwhile).
-    bool open_lobby() {
-        for (int attempt = 0; attempt < 3 && !host.viewer->host_session(); ++attempt) {
-            port = tn::fixture::free_udp_port();
-            MultiplayerEvent hosting = two_screens_event(TwoScreensKind::host);
-            hosting.setup.kind = 0;
-            hosting.setup.world_number = 4;
-            hosting.setup.players = 4;
-            hosting.setup.title = "Evening";
-            hosting.setup.port = port;
-            host.push(hosting);
-            host.frame();
-        }
-        return host.viewer->host_session() != nullptr;
-    }
+    bool open_lobby() { return tavro_test::loopback::open_lobby(host, port, "Evening"); }
 
     // The guest joins by address, takes the first open seat once the lobby
     // has come, and is ready.
