@@ -241,7 +241,12 @@ void MapViewer::present() {
             }
         }
     }
-    if (window) window->present();
+    if (window) {
+        // A scripted run's frames are steps of the fixed clock: unless a
+        // device plays its sound in real time, nothing gains by holding them.
+        window->set_free_running(hp::fixed_clock() && !(sound && sound->plays_in_real_time()));
+        window->present();
+    }
     if (hud && hud->ui) hud->ui->next_frame();
     reached("presented");
 }

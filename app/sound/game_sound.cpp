@@ -61,6 +61,10 @@ bool GameSound::make_music() {
     return found;
 }
 
+bool GameSound::plays_in_real_time() const {
+    return output_ != nullptr && output_->real_time();
+}
+
 bool GameSound::open_device() {
     if (output_) return true;
     auto opened = halvkit::platform::AudioOutput::open(kRate);

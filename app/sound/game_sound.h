@@ -134,6 +134,8 @@ public:
                  std::uint64_t clock, std::uint32_t speed, const Box& box);
 
     bool has_output() const { return output_ != nullptr; }
+    // Whether what is mixed is played at the pace of real time.
+    bool plays_in_real_time() const;
     halvkit::audio::Mixer& mixer() { return mixer_; }
     audio::SoundBank& bank() { return bank_; }
     audio::Effects& effects() { return effects_; }

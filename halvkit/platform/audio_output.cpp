@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "halvkit/platform/sdl_calls.h"
 #include "halvkit/platform/window.h"
@@ -44,6 +45,11 @@ AudioOutput::~AudioOutput() {
     const SdlCalls& sdl_calls = sdl();
     sdl_calls.DestroyAudioStream(stream_);
     sdl_calls.QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioOutput::real_time() const {
+    const char* driver = sdl().GetCurrentAudioDriver();
+    return driver == nullptr || std::string_view(driver) != "dummy";
 }
 
 std::size_t AudioOutput::queued_frames() const {

@@ -22,6 +22,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     std::uint32_t sample_rate() const { return sample_rate_; }
+    // Whether the device plays at the pace of real time: every driver but
+    // SDL's dummy, which throws the sound away.
+    bool real_time() const;
     // Frames queued and not yet played; 0 when SDL cannot tell.
     std::size_t queued_frames() const;
     // Queues `frames` interleaved stereo frames; a failed queue is ignored.

@@ -24,7 +24,7 @@ namespace halvkit::platform {
     X(CreateColorCursor) X(CreateSystemCursor) X(DestroyCursor) X(SetCursor) X(ShowCursor)         \
     X(HideCursor)                                                                                  \
     X(OpenAudioDeviceStream) X(ResumeAudioStreamDevice) X(DestroyAudioStream)                      \
-    X(GetAudioStreamQueued) X(PutAudioStreamData)                                                 \
+    X(GetAudioStreamQueued) X(PutAudioStreamData) X(GetCurrentAudioDriver)                        \
     X(CreateTexture) X(UpdateTexture) X(LockTexture) X(UnlockTexture) X(DestroyTexture)            \
     X(SetTextureBlendMode)                                                                         \
     X(SetTextureScaleMode) X(SetTextureColorMod) X(ComposeCustomBlendMode)                         \

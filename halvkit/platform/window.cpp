@@ -94,6 +94,7 @@ Result<std::unique_ptr<Window>> Window::create(const WindowConfig& config) {
         }
     }
     window->vsync_ = config.vsync;
+    window->free_running_ = config.free_running;
     Result<Ok> made = window->make_renderer();
     if (!made.ok()) {
         // The window goes with `window`; the error already holds SDL's text.
@@ -123,7 +124,7 @@ Result<Ok> Window::make_renderer() {
     if (renderer_ == nullptr) {
         return sdl_error("SDL_CreateRenderer");
     }
-    if (vsync_) {
+    if (paced()) {
         sdl_calls.SetRenderVSync(renderer_, 1);
     }
     return Ok{};
@@ -264,7 +265,16 @@ bool Window::mouse_confined() const {
 void Window::set_vsync(bool on) {
     vsync_ = on;
     if (renderer_ != nullptr) {
-        sdl().SetRenderVSync(renderer_, on ? 1 : 0);
+        sdl().SetRenderVSync(renderer_, paced() ? 1 : 0);
+    }
+}
+
+void Window::set_free_running(bool on) {
+    if (free_running_ == on) return;
+    free_running_ = on;
+    last_present_ns_ = 0;
+    if (renderer_ != nullptr) {
+        sdl().SetRenderVSync(renderer_, paced() ? 1 : 0);
     }
 }
 
@@ -272,6 +282,10 @@ void Window::present() {
     const SdlCalls& sdl_calls = sdl();
     sdl_calls.RenderPresent(renderer_);
     if (!vsync_) {
+        return;
+    }
+    if (free_running_) {
+        last_present_ns_ = 0;
         return;
     }
     // Some drivers return at once even with vsync on; holding each frame for

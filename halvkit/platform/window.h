@@ -52,6 +52,9 @@ struct WindowConfig {
     std::int32_t width = 0;                 // window coordinates
     std::int32_t height = 0;
     bool vsync = true;  // sync to the display and pace presents
+    // Frames that nothing shows or plays in real time (a scripted run's steps
+    // under the fixed clock): never synced or held, whatever `vsync` says.
+    bool free_running = false;
     bool fullscreen = false;
 };
 
@@ -93,6 +96,8 @@ public:
     void set_mouse_grab(bool on);
     bool mouse_confined() const;
     void set_vsync(bool on);
+    // See WindowConfig::free_running; the vsync wish is kept for later.
+    void set_free_running(bool on);
     // Presents the frame; with vsync on it also paces frames (see frame_hold_ns).
     void present();
 
@@ -101,7 +106,10 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool paced() const { return vsync_ && !free_running_; }
+
     bool vsync_ = true;
+    bool free_running_ = false;
     bool mouse_grab_ = false;
     std::uint64_t last_present_ns_ = 0;  // SDL's clock; 0 = no paced present yet
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/files.h"
@@ -100,6 +101,20 @@ TEST(AudioOutput, OpensSixteenBitStereoOnTheDefaultDeviceWithSmallBuffers) {
     recorder.log.clear();
     output.reset();
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"DestroyAudioStream", "QuitSubSystem"}));
+}
+
+TEST(AudioOutput, OnlyTheDummyDriverDoesNotPlayInRealTime) {
+    tavro_test::TempFolder folder("audio");
+    const std::filesystem::path file = folder.path / "played.raw";
+    ScopedHint output_file(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.c_str());
+    for (const auto& [name, real_time] : {std::pair{"disk", true}, std::pair{"dummy", false}}) {
+        SCOPED_TRACE(name);
+        ScopedHint driver(SDL_HINT_AUDIO_DRIVER, name);
+        auto output = open_output(44100);
+        ASSERT_NE(output, nullptr);
+        ASSERT_STREQ(SDL_GetCurrentAudioDriver(), name);
+        EXPECT_EQ(output->real_time(), real_time);
+    }
 }
 
 TEST(AudioOutput, QueueCountsFramesAndEmptyPushesAskNothing) {

@@ -348,6 +348,13 @@ TEST_F(WindowTest, RecreatedRendererKeepsTheVsyncWish) {
     EXPECT_EQ(vsync_calls, (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(recorder.count("DestroyRenderer"), 2u);
     EXPECT_EQ(recorder.count("CreateRenderer"), 2u);
+    // Free running, the renderer does not sync, whatever the wish; the wish
+    // comes back when the run is paced again.
+    window_->set_free_running(true);
+    ASSERT_TRUE(window_->recreate_renderer().ok());
+    window_->set_vsync(true);
+    window_->set_free_running(false);
+    EXPECT_EQ(vsync_calls, (std::vector<int>{0, 1, 1, 0, 0, 1}));
     ASSERT_NE(window_->renderer(), nullptr);
     EXPECT_TRUE(SDL_RenderClear(window_->renderer())) << SDL_GetError();
 }
@@ -681,6 +688,21 @@ TEST_F(PacingTest, WindowMadeWithoutVsyncNeverWaits) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(present_after(1000), Waits{});
     }
+}
+
+// A scripted run's frames that nothing plays in real time are never held;
+// back to being paced, the first present again measures from nothing.
+TEST_F(PacingTest, FreeRunningFramesAreNeverHeld) {
+    use_display_rate(60.0f);
+    EXPECT_EQ(present_after(0), Waits{});
+    window_->set_free_running(true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(present_after(1000000), Waits{});
+    }
+    window_->set_free_running(false);
+    EXPECT_EQ(present_after(0), Waits{});
+    EXPECT_EQ(present_after(5000000), Waits{10000000});
+    EXPECT_EQ(recorder_->count("RenderPresent"), 6u);
 }
 
 TEST_F(PacingTest, DummyDisplayReportsNoRateAndGetsFifteenMilliseconds) {
