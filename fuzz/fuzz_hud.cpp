@@ -1,7 +1,16 @@
-// Four gadget layouts from the bytes, split at NUL: the control panel, the
-// bottom bar, the mission strip and the bubbles; the interface made from
-// them over the sample's sheets, laid out at 0 × 0, 640 × 480 and
-// 4096 × 2160 and drawn once at each on a small software surface.
+// The first byte chooses the window the interface is laid out for (0 × 0,
+// 640 × 480 or 4096 × 2160, by its value mod 3) and the moment it is drawn at
+// (10, 610 or 1210, by its value / 3 mod 3); the rest is four gadget layouts,
+// split at NUL: the control panel, the bottom bar, the mission strip and the
+// bubbles. The interface is made from them over the sample's sheets (every
+// panel, menu and window it has), laid out once and drawn once on a small
+// software surface; the gadget under the window's centre and the minimap's
+// tile at a point of its edge are asked. One size an input: the three
+// drawings were two thirds of an input's time, the largest size's minimap
+// most of it, and each layout is read the same whatever the window. What is
+// left is making the interface, which looks for the layouts of every other
+// panel and window too. The seeds are a few gadgets of each layout, written
+// with only the keys that are not 0, at each size.
 
 #include <SDL3/SDL.h>
 
@@ -12,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +39,8 @@ namespace {
 namespace ta = tavro::assets;
 
 constexpr std::array<const char*, 4> kLayouts = {"CTRL.GAD", "LEIST.GAD", "TUTOR.GAD", "BUBBLE.GAD"};
+constexpr std::array<std::pair<int, int>, 3> kSizes{{{0, 0}, {640, 480}, {4096, 2160}}};
+constexpr std::array<std::uint64_t, 3> kMoments = {10, 610, 1210};
 
 struct HudStage {
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_hud"};
@@ -38,6 +50,10 @@ struct HudStage {
     // them was about half of an input's time, and none of it the layouts'.
     std::unique_ptr<tavro::render::SdlUiRenderer> ui;
     ta::TextTable texts;
+    // What each layout file holds: a file is written again only when the
+    // input's part differs, as most mutations change one part of four, and
+    // rewriting a file costs the file system a flush of it.
+    std::array<std::optional<std::string>, 4> written;
 
     HudStage() {
         surface = SDL_CreateSurface(256, 192, SDL_PIXELFORMAT_RGBA32);
@@ -61,10 +77,16 @@ struct HudStage {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static HudStage stage;
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    for (const char* name : kLayouts) {
+    const std::uint8_t choice = input.empty() ? 0 : static_cast<std::uint8_t>(input.front());
+    if (!input.empty()) input.remove_prefix(1);
+    for (std::size_t k = 0; k < kLayouts.size(); ++k) {
         const std::size_t end = input.find('\0');
-        std::ofstream(stage.files.folder / "GADDATA" / name, std::ios::binary | std::ios::trunc)
-            << input.substr(0, end);
+        const std::string_view part = input.substr(0, end);
+        if (stage.written[k] != part) {
+            std::ofstream(stage.files.folder / "GADDATA" / kLayouts[k], std::ios::binary | std::ios::trunc)
+                << part;
+            stage.written[k] = std::string(part);
+        }
         input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
     }
     std::unique_ptr<tavro::app::Hud> hud = tavro::app::Hud::create(
@@ -76,14 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::array<std::pair<double, double>, 4> view{{{1, 1}, {9, 1}, {9, 9}, {1, 9}}};
     hud->player = 0;
     hud->message(1, 0, std::pair{3.0, 3.0}, 5, "news");
-    std::uint64_t now = 10;
-    for (const auto& [w, h] : std::array<std::pair<int, int>, 3>{{{0, 0}, {640, 480}, {4096, 2160}}}) {
-        hud->layout(w, h, 0.0);
-        hud->draw(world, buildings, banners, view, now, tavro::sim::PlayerFigures{}, 0);
-        now += 600;
-        (void)hud->covers(w / 2, h / 2);
-        (void)hud->minimap_tile(w - 1, h / 4);
-    }
+    const auto [w, h] = kSizes[choice % kSizes.size()];
+    hud->layout(w, h, 0.0);
+    hud->draw(world, buildings, banners, view, kMoments[choice / kSizes.size() % kMoments.size()],
+              tavro::sim::PlayerFigures{}, 0);
+    (void)hud->covers(w / 2, h / 2);
+    (void)hud->minimap_tile(w - 1, h / 4);
     // SDL keeps its commands until they are presented: kept, they grew with
     // every input, and an input that frees less than it takes has libFuzzer
     // run it again and search the heap for leaks. The textures stay, as the

@@ -1,6 +1,10 @@
-// The main menu over four gadget layouts from the bytes: BASE.GAD,
-// HOST.GAD, MISSION.GAD and FARBWAHL.GAD in that order, parted by NUL bytes
-// (the fourth runs to the end). A part that is empty, or missing because the
+// The main menu over its four gadget layouts, BASE.GAD, HOST.GAD,
+// MISSION.GAD and FARBWAHL.GAD. The first byte chooses, by its value mod 14,
+// the one page an input opens (see kUnits); the lowest four bits of the
+// second say which of the four layouts, in that order, come from the bytes
+// after it, parted by NUL bytes (the last runs to the end); the others are
+// the sample's, read once. Its fifth bit chooses the clicks, at the gadgets'
+// centres or at a grid, and its sixth which half of them. A part that is empty, or missing because the
 // input has fewer NULs, stands for a layout that could not be read, so the
 // menu meets absent panels too.
 //
@@ -10,23 +14,31 @@
 // a scenario named otherwise than its file with high scores and a long text,
 // numbered and plain scenarios enough to scroll the list, an own savegame
 // scenario and a progress file; it also has savegame slots, mods and an
-// update on offer. Each page is opened (the main page, both lists, the
-// mission page of the tutorial, the endless game, the campaign, that
-// scenario and the own one, the colour page with and without the name
-// edited, the settings page of both kinds, the mods and update pages) and
-// drawn; the first opening of each page an input is put on a small software
-// surface at a quarter of the menu's size. The layouts' pages are then
-// wheeled, clicked at the centre of each gadget wherever the layout put it
-// and at a coarse grid, with both buttons (drawn again when a click changed
-// the page, which is then put back), typed into, keyed and left with back;
-// the pages made of forms alone, which the layouts do not reach, only get
-// the clicks that lead out of them. After every drawing the menu's numbers
-// keep their ranges: the list's first row, the text's scroll, the high
-// scores' page, the mods list's first row and the name's length.
+// update on offer. Its scenario list is read from there once. The pages:
+// the main page, both lists, the mission page of the tutorial, the endless
+// game, the campaign, that scenario and the own one, the colour page with
+// and without the name edited, the settings page of both kinds, the mods and
+// update pages. The page is opened and put on a small software surface at a
+// quarter of the menu's size; a layout's page is then wheeled, clicked at
+// the centre of each gadget wherever the layout put it or at a coarse grid
+// with both buttons (drawn again when a click changed the page, which is
+// then put back), typed into, keyed and left with back; the pages made of
+// forms alone, which the layouts do not reach, only get the clicks that lead
+// out of them. After every drawing the menu's numbers keep their ranges: the
+// list's first row, the text's scroll, the high scores' page, the mods
+// list's first row and the name's length.
 //
-// The seeds are the sample's layouts (MenuLayoutsFuzzSeeds in
-// tests/app/menus/menu_layouts_seeds_test.cpp), with and without the
-// colour page's.
+// One page an input: all fourteen were 54 inputs a second, each page's work
+// is the same whichever others were opened before it, and the input picks
+// the page. The sample's layouts for the pages an input does not rewrite:
+// reading 12 KB of layout text again was a third of an input's time, and
+// the layouts' text itself is the gadget reader's to explore (it has its
+// own target).
+//
+// The seeds (MenuLayoutsFuzzSeeds in
+// tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
+// layout from the bytes, and the sample's four layouts from the bytes, with
+// and without the colour page's.
 
 #include <SDL3/SDL.h>
 
@@ -58,6 +70,7 @@
 #include "sim/world/world.h"
 #include "tests/render/sdl/interface_frame.h"
 #include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/sample_menus.h"
 #include "tools/halvwrite/scenario_records.h"
 #include "tools/halvwrite/score_writer.h"
 
@@ -79,6 +92,8 @@ constexpr int kGridStep = 32;
 constexpr std::size_t kMostTargetClicks = 96;
 // Drawings after clicks that changed the page, per page opened.
 constexpr int kMostChangeDrawings = 8;
+constexpr std::array<std::string_view, 4> kLayoutNames = {"BASE.GAD", "HOST.GAD", "MISSION.GAD",
+                                                          "FARBWAHL.GAD"};
 
 void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ignored;
@@ -159,6 +174,12 @@ struct MenuStage {
     tp::SaveSlots slots;
     tp::ModsModel mods;
     tp::UpdateModel update;
+    // BASE.GAD, HOST.GAD, MISSION.GAD and FARBWAHL.GAD of the sample.
+    std::array<ta::GadgetLayout, 4> sample_layouts;
+    // The list and progress the menu reads from the installation, read by
+    // the first input: they are the same for every input.
+    std::optional<std::vector<tp::MenuScenario>> scenarios;
+    ta::CampaignProgress progress;
 
     MenuStage() {
         write_installation();
@@ -184,6 +205,14 @@ struct MenuStage {
         update.version = "1.0";
         update.status.phase = tp::Updater::Phase::available;
         update.status.latest = "1.1";
+        const std::vector<halvwrite::SampleLayout> written = halvwrite::sample_menu_layouts();
+        for (std::size_t k = 0; k < kLayoutNames.size(); ++k) {
+            const auto found = std::find_if(written.begin(), written.end(), [&](const auto& layout) {
+                return layout.name == kLayoutNames[k];
+            });
+            if (found == written.end()) std::abort();
+            sample_layouts[k] = ta::parse_gad(found->text, [](std::string_view) { return std::nullopt; });
+        }
     }
     ~MenuStage() {
         ui.reset();
@@ -276,11 +305,27 @@ enum class Opening : std::uint8_t {
     mods,
     updates
 };
-constexpr std::array<std::string_view, 5> kMissionEntries = {"Tutorial", "Endless", "Coast", "Lone", "Bay"};
-constexpr std::array<Opening, 10> kOpenings = {
-    Opening::main,   Opening::scenarios,      Opening::savegames,        Opening::mission,
-    Opening::colour, Opening::colour_editing, Opening::endless_settings, Opening::scenario_settings,
-    Opening::mods,   Opening::updates};
+// The pages an input may open, each with the mission list's entry it
+// selects (the tutorial, the endless game, the campaign, the scenario with
+// its scores and text and the own savegame) where it opens the mission page.
+struct Unit {
+    Opening opening;
+    std::string_view entry;
+};
+constexpr std::array<Unit, 14> kUnits = {{{Opening::main, {}},
+                                          {Opening::scenarios, {}},
+                                          {Opening::savegames, {}},
+                                          {Opening::mission, "Tutorial"},
+                                          {Opening::mission, "Endless"},
+                                          {Opening::mission, "Coast"},
+                                          {Opening::mission, "Lone"},
+                                          {Opening::mission, "Bay"},
+                                          {Opening::colour, {}},
+                                          {Opening::colour_editing, {}},
+                                          {Opening::endless_settings, {}},
+                                          {Opening::scenario_settings, {}},
+                                          {Opening::mods, {}},
+                                          {Opening::updates, {}}}};
 
 void open_page(tp::MainMenu& menu, Opening opening, std::uint64_t entry) {
     menu.open();
@@ -376,21 +421,43 @@ std::optional<std::size_t> gadget_at(const tp::MainMenu& menu, int x, int y) {
     return shown->hit(static_cast<std::int32_t>(x / kScale), static_cast<std::int32_t>(y / kScale));
 }
 
-// Clicks at the centre of each of the first gadgets of the page's layout,
-// wherever the layout put them, and of its form's widgets, then at a coarse
-// grid over the menu where it meets no gadget clicked before, and with the
-// right button at a few of its points. The pages made of forms, which the
+// Clicks either at the centre of every other one of the first gadgets of
+// the page's layout (the odd ones or the even ones), wherever the layout put
+// them, and of its form's widgets, or, where `grid` asks, at every other row
+// of a coarse grid over the menu, one click a gadget, and with the right
+// button at a few of its points: the input chooses, as all of them together
+// were most of its time. The pages made of forms, which the
 // layouts do not reach, get only the clicks that lead out of them: the
 // settings page's start and back, the mods and update pages' buttons.
-void click_page(MenuStage& stage, tp::MainMenu& menu) {
+void click_page(MenuStage& stage, tp::MainMenu& menu, bool grid, bool odd) {
     const Page page = menu.page;
+    const bool form_page = own_form(page);
     int drawings = 0;
+    // Each gadget is clicked once: a click that meets one met before (a
+    // centre under another gadget, a grid point) adds nothing but time.
+    std::set<std::size_t> clicked;
+    const auto click_once = [&](int x, int y, tavro::ui::MouseButton button) {
+        if (const auto met = gadget_at(menu, x, y); met && !clicked.insert(*met).second) return;
+        click(stage, menu, page, x, y, button, drawings);
+    };
+    if (grid && !form_page) {
+        for (int y = kGridStep / 2 + (odd ? kGridStep : 0); y < kHeight; y += 2 * kGridStep) {
+            for (int x = kGridStep / 2; x < kWidth; x += kGridStep) {
+                click_once(x, y, tavro::ui::MouseButton::left);
+                if ((x / kGridStep + y / kGridStep) % 4 == 0)
+                    click(stage, menu, page, x, y, tavro::ui::MouseButton::right, drawings);
+            }
+        }
+        return;
+    }
     // The places are taken first: a click may change the page and its panel.
     std::vector<std::pair<int, int>> centres;
-    const bool form_page = own_form(page);
     if (const tavro::ui::Panel* shown = menu.panel(); shown != nullptr && !form_page) {
-        for (const ta::Gadget& g : shown->layout().gadgets)
+        const std::vector<ta::Gadget>& gadgets = shown->layout().gadgets;
+        for (std::size_t k = odd ? 1 : 0; k < gadgets.size(); k += 2) {
+            const ta::Gadget& g = gadgets[k];
             add_centre(centres, g.position[0] + g.size[0] / 2.0, g.position[1] + g.size[1] / 2.0, kScale);
+        }
     }
     if (const tavro::ui::Form* form = page_form(menu)) {
         for (const tavro::ui::Form::Widget& w : form->widgets) {
@@ -401,22 +468,7 @@ void click_page(MenuStage& stage, tp::MainMenu& menu) {
             add_centre(centres, w.rect.x + w.rect.w / 2.0, w.rect.y + w.rect.h / 2.0, form->scale);
         }
     }
-    // Each gadget is clicked once: a click that meets one met before (a
-    // centre under another gadget, a grid point) adds nothing but time.
-    std::set<std::size_t> clicked;
-    const auto click_once = [&](int x, int y, tavro::ui::MouseButton button) {
-        if (const auto met = gadget_at(menu, x, y); met && !clicked.insert(*met).second) return;
-        click(stage, menu, page, x, y, button, drawings);
-    };
     for (const auto& [x, y] : centres) click_once(x, y, tavro::ui::MouseButton::left);
-    if (form_page) return;
-    for (int y = kGridStep / 2; y < kHeight; y += kGridStep) {
-        for (int x = kGridStep / 2; x < kWidth; x += kGridStep) {
-            click_once(x, y, tavro::ui::MouseButton::left);
-            if ((x / kGridStep + y / kGridStep) % 4 == 0)
-                click(stage, menu, page, x, y, tavro::ui::MouseButton::right, drawings);
-        }
-    }
 }
 
 void type_and_key(tp::MainMenu& menu) {
@@ -433,7 +485,7 @@ void type_and_key(tp::MainMenu& menu) {
     (void)menu.key(13);
 }
 
-void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64_t entry,
+void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64_t entry, bool grid, bool odd,
               std::array<bool, 7>& on_surface) {
     open_page(menu, opening, entry);
     bool& shown = on_surface[static_cast<std::size_t>(menu.page)];
@@ -441,7 +493,7 @@ void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64
     shown = true;
     if (own_form(menu.page)) {
         // Only the ways back to the layouts' pages.
-        click_page(stage, menu);
+        click_page(stage, menu, grid, odd);
         (void)menu.back();
         stage.draw(menu);
         return;
@@ -450,7 +502,7 @@ void exercise(MenuStage& stage, tp::MainMenu& menu, Opening opening, std::uint64
     (void)menu.wheel(-1000000);
     (void)menu.wheel(2147483647);
     stage.draw(menu);
-    click_page(stage, menu);
+    click_page(stage, menu, grid, odd);
     stage.draw(menu);
     type_and_key(menu);
     stage.draw(menu);
@@ -464,12 +516,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace fuzz_menu_layouts_parts;
     static MenuStage stage;
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::optional<ta::GadgetLayout> base = layout_part(input);
-    std::optional<ta::GadgetLayout> host = layout_part(input);
-    std::optional<ta::GadgetLayout> mission = layout_part(input);
-    std::optional<ta::GadgetLayout> colour = layout_part(input);
-    tp::MainMenu menu(stage.files.directory, &stage.texts, std::move(base), std::move(host),
-                      std::move(mission), std::move(colour));
+    const auto take_byte = [&input] {
+        if (input.empty()) return std::uint8_t{0};
+        const auto byte = static_cast<std::uint8_t>(input.front());
+        input.remove_prefix(1);
+        return byte;
+    };
+    const Unit& unit = kUnits[take_byte() % kUnits.size()];
+    const std::uint8_t own = take_byte();
+    const bool grid = (own & 16) != 0;
+    const bool odd = (own & 32) != 0;
+    std::array<std::optional<ta::GadgetLayout>, 4> layouts;
+    for (std::size_t k = 0; k < layouts.size(); ++k)
+        layouts[k] = (own >> k & 1) != 0 ? layout_part(input) : stage.sample_layouts[k];
+    tp::MainMenu menu(stage.files.directory, &stage.texts, std::move(layouts[0]), std::move(layouts[1]),
+                      std::move(layouts[2]), std::move(layouts[3]));
     menu.seed_draw = [] { return 7u; };
     menu.settings_menu.random_draw = [] { return 11u; };
     menu.settings_menu.clock = [] { return std::chrono::steady_clock::time_point{}; };
@@ -479,23 +540,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu.mods = stage.mods;
     menu.update = stage.update;
     menu.set_scale(kScale);
-    menu.load_scenarios();
-    // Each page is put on the surface once an input.
+    if (!stage.scenarios) {
+        menu.load_scenarios();
+        stage.scenarios = menu.scenarios;
+        stage.progress = menu.progress;
+    } else {
+        menu.scenarios = *stage.scenarios;
+        menu.progress = stage.progress;
+    }
     std::array<bool, 7> on_surface{};
-    for (const Opening opening : kOpenings) {
-        if (opening != Opening::mission) {
-            exercise(stage, menu, opening, 0, on_surface);
-            continue;
-        }
-        // One entry of each kind: the tutorial, the endless game, the
-        // campaign, the scenario with its scores and text and the own
-        // savegame.
-        for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
-            const tp::MenuScenario& listed = menu.scenarios[entry];
-            const bool chosen = std::find(kMissionEntries.begin(), kMissionEntries.end(), listed.name) !=
-                                kMissionEntries.end();
-            if (!listed.heading && chosen) exercise(stage, menu, opening, entry, on_surface);
-        }
+    if (unit.opening != Opening::mission) {
+        exercise(stage, menu, unit.opening, 0, grid, odd, on_surface);
+        return 0;
+    }
+    for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
+        const tp::MenuScenario& listed = menu.scenarios[entry];
+        if (!listed.heading && listed.name == unit.entry)
+            exercise(stage, menu, unit.opening, entry, grid, odd, on_surface);
     }
     return 0;
 }

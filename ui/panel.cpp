@@ -263,11 +263,13 @@ std::int32_t Panel::flow_rows(std::int32_t id) const {
 std::optional<std::size_t> Panel::hit(std::int32_t x, std::int32_t y) const {
     for (std::size_t i = layout_.gadgets.size(); i-- > 0;) {
         const assets::Gadget& g = layout_.gadgets[i];
-        const State& s = states[i];
-        if (g.kind == 0 || s.no_select || (g.no_select && !s.hover_only)) continue;
+        // The place first: most gadgets lie elsewhere, and it needs no state.
         const bool inside_x = x >= g.position[0] && x < std::int64_t{g.position[0]} + g.size[0];
         const bool inside_y = y >= g.position[1] && y < std::int64_t{g.position[1]} + g.size[1];
-        if (inside_x && inside_y) return i;
+        if (!inside_x || !inside_y) continue;
+        const State& s = states[i];
+        if (g.kind == 0 || s.no_select || (g.no_select && !s.hover_only)) continue;
+        return i;
     }
     return std::nullopt;
 }

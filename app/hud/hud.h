@@ -611,6 +611,8 @@ public:
     void update_minimap(const sim::World& world, const assets::BuildingTable& buildings,
                         const render::BannerTable& banners, std::uint64_t now);
     void shrink_minimap(int width, int height);
+    // The minimap picture made larger in both directions (factors in 16.16).
+    void grow_minimap(std::uint64_t w, std::uint64_t h, std::uint64_t fx, std::uint64_t fy);
     // The world tile under a screen point of the minimap.
     std::optional<std::pair<double, double>> minimap_tile(int x, int y) const;
     // The minimap's place on the screen: gadget 30005 of the control panel.

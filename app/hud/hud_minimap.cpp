@@ -159,6 +159,10 @@ void Hud::shrink_minimap(int width, int height) {
         const std::uint64_t last = std::max(((at + 1) * factor) >> 16, first + 1);
         return std::pair{std::min(first, limit), std::min(last, limit)};
     };
+    if (fx >= (std::uint64_t{1} << 16) && fy >= (std::uint64_t{1} << 16)) {
+        grow_minimap(w, h, fx, fy);
+        return;
+    }
     std::vector<std::int32_t> votes(w * h, 0);
     std::vector<std::uint32_t> candidate(w * h, 0);
     for (std::uint64_t y = 0; y < minimap_height; ++y) {
@@ -184,6 +188,29 @@ void Hud::shrink_minimap(int width, int height) {
     for (std::size_t target = 0; target < votes.size(); ++target) {
         if (votes[target] > 0)
             std::memcpy(minimap_shrunk.data() + target * 4, &minimap_pixels[candidate[target] * 4], 4);
+    }
+}
+
+void Hud::grow_minimap(std::uint64_t w, std::uint64_t h, std::uint64_t fx, std::uint64_t fy) {
+    // Grown both ways, each pixel lies under exactly one cell, so no cell
+    // outvotes another: an opaque cell is repeated, any other leaves its
+    // pixels clear. A row is made once and copied for the rows below it.
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    for (std::uint64_t y = 0; y < minimap_height; ++y) {
+        const std::uint64_t top = std::min((y * fy) >> 16, h);
+        const std::uint64_t bottom = std::min(std::max(((y + 1) * fy) >> 16, top + 1), h);
+        if (top >= bottom) continue;
+        std::uint8_t* row = minimap_shrunk.data() + static_cast<std::size_t>(top) * row_bytes;
+        for (std::uint64_t x = 0; x < minimap_width; ++x) {
+            const std::size_t source = static_cast<std::size_t>(y * minimap_width + x);
+            if (minimap_pixels[source * 4 + 3] != 255) continue;
+            const std::uint64_t left = std::min((x * fx) >> 16, w);
+            const std::uint64_t right = std::min(std::max(((x + 1) * fx) >> 16, left + 1), w);
+            for (std::uint64_t tx = left; tx < right; ++tx)
+                std::memcpy(row + tx * 4, &minimap_pixels[source * 4], 4);
+        }
+        for (std::uint64_t ty = top + 1; ty < bottom; ++ty)
+            std::memcpy(minimap_shrunk.data() + static_cast<std::size_t>(ty) * row_bytes, row, row_bytes);
     }
 }
 

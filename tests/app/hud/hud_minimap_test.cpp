@@ -134,6 +134,12 @@ TEST(HudMinimap, ShrinkingVotesLandAgainstIslandWater) {
         {"open sea never votes", {"..w", "..0"}, 1, 1, {"."}},
         {"one land cell among sea", {"...0"}, 2, 1, {".0"}},
         {"growing repeats cells", {"01", "23"}, 4, 2, {"0011", "2233"}},
+        {"growing unevenly leaves island water and open sea clear",
+         {"0w", ".1"},
+         5,
+         3,
+         {"00...", "..111", "..111"}},
+        {"growing across and shrinking down, the later row colours", {"01", "23"}, 4, 1, {"2233"}},
         {"no size", {"01"}, 0, 3, {}},
     };
     for (const Case& c : cases) {

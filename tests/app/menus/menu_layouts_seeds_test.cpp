@@ -1,10 +1,17 @@
-// The seed corpus of the main menu's layout fuzz target: the sample's four
-// menu layouts parted by NUL bytes, and the same without the colour page's.
-// The layouts are written with only the keys whose values are not 0: the
-// sample's own files spell out every key of every gadget, 38 KB that each
-// input read again, a third of its time. The test checks that both texts
-// read as the same layouts. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites the seeds.
+// The seed corpus of the main menu's layout fuzz target: a byte choosing the
+// page an input opens, a byte saying which of the four layouts follow and
+// how the page is clicked, then those of the sample's menu layouts parted by
+// NUL bytes. Each page has a seed with the layout it is drawn from, clicked
+// at its gadgets and (the pages of layouts) at a grid; the main page also
+// has one over the sample's layouts alone, and the colour page one without
+// a layout of its own. The layouts
+// are written with only the keys whose values are not 0: the sample's own
+// files spell out every key of every gadget, 38 KB that each input read
+// again, a third of its time. The test checks that both texts read as the
+// same layouts. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites the seeds.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,11 +50,19 @@ ta::GadgetLayout read(std::string_view text) {
     return ta::parse_gad(text, [](std::string_view) { return std::optional<std::string>(); });
 }
 
-std::vector<std::uint8_t> parted(const std::vector<std::string_view>& names) {
+// The bits of the second byte: which layouts the bytes carry, in this order.
+// Its fifth bit has the page clicked at a grid instead of at its gadgets.
+enum OwnLayout : std::uint8_t { base = 1, host = 2, mission = 4, colour = 8, grid = 16 };
+
+// `names` are the layouts of the bits set in `own`, in their order; an
+// empty name stands for a layout that could not be read.
+std::vector<std::uint8_t> parted(std::uint8_t page, std::uint8_t own,
+                                 const std::vector<std::string_view>& names) {
     const std::vector<halvwrite::SampleLayout> layouts = halvwrite::sample_menu_layouts();
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes = {page, own};
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) bytes.push_back(0);
+        if (names[i].empty()) continue;
         const halvwrite::SampleLayout* layout = sample_menu(layouts, names[i]);
         if (layout == nullptr) continue;
         const std::string text = compact_text(*layout);
@@ -66,10 +81,38 @@ std::vector<std::uint8_t> parted(const std::vector<std::string_view>& names) {
 }
 
 TEST(MenuLayoutsFuzzSeeds, TheSeedsAreAsMade) {
-    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
-        {"sample", parted({"BASE.GAD", "HOST.GAD", "MISSION.GAD", "FARBWAHL.GAD"})},
-        {"sample_without_colour", parted({"BASE.GAD", "HOST.GAD", "MISSION.GAD"})},
+    // The pages in the target's order, with the layout each is drawn from;
+    // the last four are made of forms, which click the same either way.
+    const std::array<std::pair<std::string, OwnLayout>, 14> pages = {{{"main", base},
+                                                                      {"scenarios", host},
+                                                                      {"savegames", host},
+                                                                      {"mission_tutorial", mission},
+                                                                      {"mission_endless", mission},
+                                                                      {"mission_campaign", mission},
+                                                                      {"mission_scenario", mission},
+                                                                      {"mission_own", mission},
+                                                                      {"colour", colour},
+                                                                      {"colour_editing", colour},
+                                                                      {"endless_settings", colour},
+                                                                      {"scenario_settings", mission},
+                                                                      {"mods", base},
+                                                                      {"updates", base}}};
+    const std::array<std::string_view, 4> names = {"BASE.GAD", "HOST.GAD", "MISSION.GAD", "FARBWAHL.GAD"};
+    // The main page over the sample's layouts, and the colour page without its own.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
+        {"sample_layouts", parted(0, 0, {})},
+        {"without_colour", parted(8, colour, {""})},
     };
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        const auto& [name, own] = pages[page];
+        const std::string_view layout = names[static_cast<std::size_t>(std::countr_zero(unsigned{own}))];
+        const auto number = static_cast<std::uint8_t>(page);
+        seeds.emplace_back("page_" + name, parted(number, own, {layout}));
+        if (page < 10) {
+            const auto gridded = static_cast<std::uint8_t>(own | grid);
+            seeds.emplace_back("page_" + name + "_grid", parted(number, gridded, {layout}));
+        }
+    }
     for (const auto& [name, bytes] : seeds) {
         SCOPED_TRACE(name);
         EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_menu_layouts", name, bytes), bytes);
