@@ -18,7 +18,9 @@
 // picture's area. No larger picture is needed: five macroblock columns and
 // ten rows hold the left and top edges, inner macroblocks, every slice count
 // with no slice empty (eight need 256 rows) and the longest runs of the
-// block flags; larger sizes come from file headers in fuzz_bink.
+// block flags; larger sizes come from file headers in fuzz_bink. The pixel
+// kernels (inverse transforms, filters, stores), which run alike for every
+// block, are left out of the coverage tracing.
 namespace {
 constexpr std::uint32_t kBink2PictureWidths = 160;
 constexpr std::uint32_t kBink2PictureHeights = 320;
