@@ -12,6 +12,11 @@
 // bytes (the rest for the last). All numbers little-endian. Output grows by
 // whole blocks, stays within the limit plus one block, and a failure keeps
 // what came before.
+//
+// An input pays for its own packets only: the transform tables, which hang
+// on the block size alone, are made once per process and shared, a track the
+// decoder refuses gets none, and the transform's loops, alike for every
+// block of a size, are left out of the coverage tracing.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace hb = halvkit::video::bink;
     if (size < 7) return 0;

@@ -10,9 +10,10 @@ namespace tu = tavro::ui;
 
 // A user's keys.cfg: whatever it holds, the bindings it leaves are written
 // back as changes that, read over fresh defaults, give every slot the same
-// keys again.
+// keys again. The defaults are made once per process: an input pays for its
+// own reading, the writing back and the second reading only.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tu::KeyBindings defaults = tavro_test::default_like_bindings();
+    static const tu::KeyBindings defaults = tavro_test::default_like_bindings();
     tu::KeyBindings bindings = defaults;
     (void)bindings.read_text(std::string_view(reinterpret_cast<const char*>(data), size),
                              tavro_test::test_key_from_name);

@@ -36,17 +36,26 @@ struct TroubleGame : f::TroubledTown {
     tavro::sim::Simulation simulation{world, table, figures, rules, tavro::sim::Simulation::Parts{}};
 };
 
+// The loading and the round trip run on one game per kind kept for the
+// process: a load replaces every part of the state it saves and reads the
+// world only, and that game never ticks, so it answers as a fresh one would.
+// Only a state that loads gets a fresh game of its own to walk in, as the
+// walkers change the world; building a game was most of an input's time.
 template <typename Game>
 void walk(std::span<const std::uint8_t> payload, std::uint16_t version) {
-    Game game;
+    static Game probe;
     halvkit::core::ByteReader in(payload);
-    if (!game.simulation.logistics.load(in, version).ok()) {
+    if (!probe.simulation.logistics.load(in, version).ok()) {
         return;
     }
-    const std::vector<std::uint8_t> first = saved(game.simulation.logistics);
-    Game again;
+    const std::vector<std::uint8_t> first = saved(probe.simulation.logistics);
     halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};
-    if (!again.simulation.logistics.load(reread, 2).ok() || saved(again.simulation.logistics) != first) {
+    if (!probe.simulation.logistics.load(reread, 2).ok() || saved(probe.simulation.logistics) != first) {
+        std::abort();
+    }
+    Game game;
+    halvkit::core::ByteReader again(payload);
+    if (!game.simulation.logistics.load(again, version).ok() || saved(game.simulation.logistics) != first) {
         std::abort();
     }
     game.simulation.logistics.recount_reservations();

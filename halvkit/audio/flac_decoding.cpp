@@ -69,7 +69,7 @@ inline std::int16_t flac_sample(FLAC__int32 s, unsigned shift) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(s) << shift) >> 16);
 }
 
-// Keeps the frame's first one or two channels, up to the 20-minute cap; once
+// Keeps the frame's first one or two channels, up to the length cap; once
 // the cap is reached the decoder is stopped.
 FLAC__StreamDecoderWriteStatus take_frame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                           const FLAC__int32* const buffer[], void* client) {
@@ -129,7 +129,7 @@ bool decoding_ended(const FLAC__StreamDecoder* decoder) {
 
 }  // namespace
 
-Result<Pcm> decode_flac(std::span<const std::uint8_t> bytes) {
+Result<Pcm> decode_flac(std::span<const std::uint8_t> bytes, std::uint64_t most_seconds) {
     const Decoder decoder(FLAC__stream_decoder_new());
     if (!decoder) return Error{ErrorKind::platform, "FLAC: the decoder cannot be made"};
     FLAC__stream_decoder_set_md5_checking(decoder.get(), false);
@@ -148,7 +148,7 @@ Result<Pcm> decode_flac(std::span<const std::uint8_t> bytes) {
                                                  std::to_string(read.rate) + " Hz"};
     }
     read.kept_channels = std::min(read.channels, 2u);
-    read.most = read.rate * kMostSeconds;
+    read.most = read.rate * std::clamp<std::uint64_t>(most_seconds, 1, kMostSeconds);
     if (read.length > 0) {
         const std::uint64_t hint = std::min({read.length, read.most, bytes.size() * kFlacFramesPerByte});
         read.samples.reserve(static_cast<std::size_t>(hint * read.kept_channels));

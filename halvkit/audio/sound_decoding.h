@@ -16,7 +16,11 @@ inline constexpr std::uint32_t kHighestRate = 192000;
 
 // A sound file's bytes as a Pcm, by the first four bytes: "RIFF" for WAVE,
 // "OggS" for Ogg Vorbis, "fLaC" for FLAC. Never reads past the bytes given.
-core::Result<Pcm> decode_sound(std::span<const std::uint8_t> bytes);
+// An Ogg Vorbis or FLAC sound longer than `most_seconds` (taken within 1 and
+// kMostSeconds) is cut there; a caller that keeps less, or a fuzz target
+// that reaches the cut within a second, asks for less.
+core::Result<Pcm> decode_sound(std::span<const std::uint8_t> bytes,
+                               std::uint64_t most_seconds = kMostSeconds);
 
 // A RIFF WAVE file: plain 8- and 16-bit PCM, and the installation's music,
 // 4-bit stereo ADPCM in files that declare plain PCM.
@@ -30,7 +34,8 @@ Pcm decode_music4(const Format& format, std::span<const std::uint8_t> data);
 core::Result<Pcm> decode_pcm(const Format& format, std::span<const std::uint8_t> data);
 
 // The packages' compressed formats, through their reference libraries.
-core::Result<Pcm> decode_vorbis(std::span<const std::uint8_t> bytes);
-core::Result<Pcm> decode_flac(std::span<const std::uint8_t> bytes);
+core::Result<Pcm> decode_vorbis(std::span<const std::uint8_t> bytes,
+                                std::uint64_t most_seconds = kMostSeconds);
+core::Result<Pcm> decode_flac(std::span<const std::uint8_t> bytes, std::uint64_t most_seconds = kMostSeconds);
 
 }  // namespace halvkit::audio

@@ -126,7 +126,7 @@ Error layout_error(long channels, long rate) {
 
 }  // namespace
 
-Result<Pcm> decode_vorbis(std::span<const std::uint8_t> bytes) {
+Result<Pcm> decode_vorbis(std::span<const std::uint8_t> bytes, std::uint64_t most_seconds) {
     if (bytes.size() >= kLargestFile) return Error{ErrorKind::limit, "Ogg Vorbis: the file is too large"};
     MemorySource source{bytes};
     OpenedStream stream;
@@ -147,7 +147,7 @@ Result<Pcm> decode_vorbis(std::span<const std::uint8_t> bytes) {
     }
     const int channels = info->channels;
     Pcm pcm{static_cast<std::uint32_t>(info->rate), static_cast<std::uint8_t>(std::min(channels, 2)), {}};
-    const std::uint64_t most = pcm.rate * kMostSeconds;
+    const std::uint64_t most = pcm.rate * std::clamp<std::uint64_t>(most_seconds, 1, kMostSeconds);
     const ogg_int64_t length = ov_pcm_total(&stream.file, 0);
     if (length > 0) {
         const std::uint64_t hint =

@@ -173,9 +173,9 @@ void decode_music4_bytes(std::span<const std::uint8_t> data, std::int16_t* out) 
 
 }  // namespace
 
-Result<Pcm> decode_sound(std::span<const std::uint8_t> bytes) {
-    if (has_id(bytes, 0, "OggS")) return decode_vorbis(bytes);
-    if (has_id(bytes, 0, "fLaC")) return decode_flac(bytes);
+Result<Pcm> decode_sound(std::span<const std::uint8_t> bytes, std::uint64_t most_seconds) {
+    if (has_id(bytes, 0, "OggS")) return decode_vorbis(bytes, most_seconds);
+    if (has_id(bytes, 0, "fLaC")) return decode_flac(bytes, most_seconds);
     if (has_id(bytes, 0, "RIFF")) return decode_wav(bytes);
     return Error{ErrorKind::unsupported, "not a sound file (WAV, Ogg Vorbis or FLAC)"};
 }

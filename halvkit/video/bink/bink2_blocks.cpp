@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "halvkit/core/untraced.h"
 #include "halvkit/video/bink/bink2_tables.h"
 #include "halvkit/video/bink/bink2_video.h"
 #include "halvkit/video/bink/vlc.h"
@@ -108,7 +109,7 @@ int decode_ac(Bits& bits, Group& blocks, std::uint32_t pattern, int q, const Qua
 
 // The one-dimensional step of the inverse transform, on values 8 apart.
 template <int Stride, int Shift>
-void idct_line(std::int16_t* b) {
+HALVKIT_UNTRACED void idct_line(std::int16_t* b) {
     const int x0 = b[0];
     const int x1 = b[Stride];
     const int x2 = b[2 * Stride];
@@ -145,7 +146,7 @@ void idct(Block& b) {
     for (int j = 0; j < 8; ++j) idct_line<1, 6>(b.data() + 8 * j);
 }
 
-void transpose(Block& b) {
+HALVKIT_UNTRACED void transpose(Block& b) {
     for (int r = 0; r < 8; ++r) {
         for (int c = r + 1; c < 8; ++c)
             std::swap(b[static_cast<std::size_t>(8 * r + c)], b[static_cast<std::size_t>(8 * c + r)]);
@@ -186,13 +187,13 @@ void dering_w(Block& a, Block& b, std::uint16_t fa, std::uint16_t fb) {
     dering(a.data() + 56, b.data(), 1, 8, fa, fb);
 }
 
-void put_block(std::uint8_t* dst, std::int32_t stride, const Block& b) {
+HALVKIT_UNTRACED void put_block(std::uint8_t* dst, std::int32_t stride, const Block& b) {
     for (int y = 0; y < 8; ++y, dst += stride) {
         for (int x = 0; x < 8; ++x) dst[x] = clamp_sample(b[static_cast<std::size_t>(8 * y + x)]);
     }
 }
 
-void add_residual(std::uint8_t* dst, std::int32_t stride, const Block& b) {
+HALVKIT_UNTRACED void add_residual(std::uint8_t* dst, std::int32_t stride, const Block& b) {
     for (int y = 0; y < 8; ++y, dst += stride) {
         for (int x = 0; x < 8; ++x)
             dst[x] = clamp_sample(static_cast<std::int16_t>(b[static_cast<std::size_t>(8 * y + x)] + dst[x]));

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "halvkit/core/untraced.h"
 #include "halvkit/video/bink/bink2_tables.h"
 #include "halvkit/video/bink/bink2_video.h"
 #include "halvkit/video/bink/vlc.h"
@@ -78,7 +79,8 @@ std::uint8_t clamp_byte(int v) {
 
 // One 16 × 16 luma quadrant from its 21 × 21 window (2 samples before, 3
 // after) at half-pixel phases fx, fy.
-void luma_quadrant(const std::uint8_t (&w)[21][21], int fx, int fy, std::uint8_t* dst, std::int32_t stride) {
+HALVKIT_UNTRACED void luma_quadrant(const std::uint8_t (&w)[21][21], int fx, int fy, std::uint8_t* dst,
+                                    std::int32_t stride) {
     if (fx == 0 && fy == 0) {
         for (int y = 0; y < 16; ++y) std::memcpy(dst + y * stride, &w[y + 2][2], 16);
         return;
@@ -118,7 +120,8 @@ void luma_quadrant(const std::uint8_t (&w)[21][21], int fx, int fy, std::uint8_t
 
 // One 8 × 8 chroma quadrant from its 9 × 9 window at quarter-pixel phases:
 // a, b the samples at (x, y) and (x + 1, y), c, d those below them.
-void chroma_quadrant(const std::uint8_t (&w)[9][9], int fx, int fy, std::uint8_t* dst, std::int32_t stride) {
+HALVKIT_UNTRACED void chroma_quadrant(const std::uint8_t (&w)[9][9], int fx, int fy, std::uint8_t* dst,
+                                      std::int32_t stride) {
     for (int y = 0; y < 8; ++y, dst += stride) {
         const std::uint8_t* row = w[y];
         const std::uint8_t* below = w[y + 1];

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "halvkit/video/bink/bink2_tables.h"
 
 namespace halvkit::video::bink {
@@ -97,7 +98,7 @@ void get_block_flags(Bits& bits, std::vector<std::uint8_t>& flags, std::int32_t 
 
 // The sum over the block's 8 columns of its rows averaged in pairs: about 8
 // times the block's mean, the scale of DC values.
-std::int32_t average_block(const std::uint8_t* src, std::int32_t stride) {
+HALVKIT_UNTRACED std::int32_t average_block(const std::uint8_t* src, std::int32_t stride) {
     const auto avg = [](int a, int b) { return (a + b + 1) >> 1; };
     std::int32_t sum = 0;
     for (int c = 0; c < 8; ++c) {

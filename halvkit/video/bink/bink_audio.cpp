@@ -64,8 +64,7 @@ BinkAudio::BinkAudio(std::uint32_t rate, std::uint8_t channel_count, bool dct, c
     : use_dct(dct),
       revision_n(revision == 'n'),
       block_channels(dct ? channel_count : 1),
-      channels(channel_count),
-      transform(frame_bits(rate, channel_count, dct), dct) {
+      channels(channel_count) {
     const int bits = frame_bits(rate, channel_count, dct);
     frame_len = std::int32_t{1} << bits;
     overlap_len = frame_len / 16;
@@ -92,14 +91,22 @@ BinkAudio::BinkAudio(std::uint32_t rate, std::uint8_t channel_count, bool dct, c
                                               static_cast<std::uint32_t>(frame_len) / divisor) &
                                              ~1u;
     bands[static_cast<std::size_t>(band_count)] = static_cast<std::uint32_t>(frame_len);
-    for (std::vector<float>& x : coeffs) x.assign(static_cast<std::size_t>(frame_len) + 2, 0.0f);
+    // A track of other channel counts or longer blocks is refused by decode,
+    // so it needs neither tables nor blocks.
+    if (supported()) {
+        transform = shared_transform(bits, dct);
+        for (std::vector<float>& x : coeffs) x.assign(static_cast<std::size_t>(frame_len) + 2, 0.0f);
+    }
+}
+
+bool BinkAudio::supported() const {
+    return (block_channels == 1 || block_channels == 2) && channels <= 2 && frame_len <= kMostFrameLen;
 }
 
 core::Result<core::Ok> BinkAudio::decode(std::span<const std::uint8_t> packet, std::vector<std::int16_t>& out,
                                          std::size_t limit) {
     if (packet.size() <= 3) return damaged("packet too small");
-    if ((block_channels != 1 && block_channels != 2) || channels > 2 || frame_len > kMostFrameLen)
-        return damaged("unsupported track");
+    if (transform == nullptr) return damaged("unsupported track");
     Bits bits(packet);
     bits.seek(32);
     while (bits.pos < bits.bit_count) {
@@ -143,7 +150,7 @@ bool BinkAudio::decode_block(Bits& bits, std::uint64_t coded_channels) {
             q[static_cast<std::size_t>(b)] = quant[std::min<std::uint32_t>(bits.read(width), 95)];
         if (!read_coefficients(bits, x, q)) return false;
         if (use_dct) x[0] *= 2;
-        transform.run(x);
+        transform->run(x);
     }
     for (std::uint64_t ch = 0; ch < coded_channels; ++ch) {
         float* x = coeffs[ch].data();

@@ -17,8 +17,9 @@ namespace halvkit::video::bink {
 // signed 16-bit samples: run-length coded coefficients in frequency bands,
 // an inverse real DFT (all channels in one transform) or a DCT-III (one per
 // channel), and a cross-fade of each block into the one before. One decoder
-// serves one track from its first packet on. Every error message begins
-// with "Bink audio: ".
+// serves one track from its first packet on; decoders of the same block size
+// share their transform's tables. Every error message begins with
+// "Bink audio: ".
 class BinkAudio {
 public:
     static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
@@ -48,10 +49,13 @@ public:
     std::array<std::uint32_t, 26> bands{};
     std::array<float, 96> quant{};
     std::array<std::array<float, 256>, 2> previous{};
+    // Both empty and the transform null for a track the decoder refuses.
     std::array<std::vector<float>, 2> coeffs;
-    BinkTransform transform;
+    const BinkTransform* transform = nullptr;
 
 private:
+    // Mono or stereo, in blocks of at most 4096 values.
+    bool supported() const;
     bool read_coefficients(Bits& bits, float* x, const std::array<float, 25>& q);
     void append_samples(std::vector<std::int16_t>& out) const;
 };

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
+
 namespace halvkit::video::bink {
 
 namespace {
@@ -68,7 +70,25 @@ BinkTransform::BinkTransform(int bits, bool use_dct)
     }
 }
 
-void BinkTransform::run(float* x) const {
+const BinkTransform* shared_transform(int bits, bool use_dct) {
+    constexpr int kFewestBits = 9;
+    constexpr int kMostBits = 12;
+    if (bits < kFewestBits || bits > kMostBits) return nullptr;
+    // All eight at the first call (a few milliseconds at most); a static's
+    // first initialisation is safe against threads.
+    static const std::vector<BinkTransform> made = [] {
+        std::vector<BinkTransform> all;
+        all.reserve(2 * (kMostBits - kFewestBits + 1));
+        for (int b = kFewestBits; b <= kMostBits; ++b) {
+            all.emplace_back(b, false);
+            all.emplace_back(b, true);
+        }
+        return all;
+    }();
+    return &made[static_cast<std::size_t>(2 * (bits - kFewestBits) + (use_dct ? 1 : 0))];
+}
+
+HALVKIT_UNTRACED void BinkTransform::run(float* x) const {
     if (!dct) {
         rdft(x);
         return;
@@ -95,7 +115,7 @@ void BinkTransform::run(float* x) const {
     }
 }
 
-void BinkTransform::rdft(float* x) const {
+HALVKIT_UNTRACED void BinkTransform::rdft(float* x) const {
     const std::int32_t n = size;
     const float first = x[0];
     x[0] = first + x[1];
@@ -129,7 +149,7 @@ void BinkTransform::rdft(float* x) const {
     fft(x);
 }
 
-void BinkTransform::fft(float* x) const {
+HALVKIT_UNTRACED void BinkTransform::fft(float* x) const {
     const std::int32_t count = size / 2;
     if (count < 2) return;
     for (std::int32_t i = 0; i < count; ++i) {

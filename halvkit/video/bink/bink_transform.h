@@ -7,7 +7,8 @@ namespace halvkit::video::bink {
 
 // The transform of Bink audio blocks: an inverse real DFT of n values over a
 // complex radix-2 FFT of n / 2, or a DCT-III made of the same real DFT with
-// a step before and after it. Every table is made by the constructor.
+// a step before and after it. Every table is made by the constructor; the
+// tables depend on the size and variant only, so decoders share them.
 struct BinkTransform {
     BinkTransform(int bits, bool use_dct);
 
@@ -32,5 +33,10 @@ struct BinkTransform {
     // stages one after the other.
     std::vector<float> stage_twiddles;
 };
+
+// The transform of 2^bits values, made once per size and variant on first
+// use and never changed after, so decoders on any thread may share it; null
+// outside the sizes Bink audio decodes (512 to 4096 values).
+const BinkTransform* shared_transform(int bits, bool use_dct);
 
 }  // namespace halvkit::video::bink

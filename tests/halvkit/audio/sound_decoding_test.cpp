@@ -628,5 +628,26 @@ TEST(DecodeVorbis, TwentyMinutesAtMost) {
     EXPECT_EQ(pcm.value().samples.size(), 9600000u);
 }
 
+// A caller may keep less than 20 minutes: the sound is cut at its length in
+// seconds, a length of 0 taken as one second, and a shorter sound stays whole.
+TEST(DecodeSound, CompressedSoundsAreCutAtTheLengthAsked) {
+    const std::vector<std::int32_t> flac_silence(3 * 8000, 0);
+    const std::vector<float> vorbis_silence(3 * 8000, 0.0f);
+    const Bytes flac_file = flac({8000, 1, 16, std::nullopt}, flac_silence);
+    const Bytes vorbis_file = vorbis({.rate = 8000, .channels = 1, .quality = 0.0f}, vorbis_silence);
+    const struct {
+        std::uint64_t seconds;
+        std::size_t frames;
+    } cases[] = {{1, 8000}, {2, 16000}, {0, 8000}, {5, 24000}};
+    for (const auto& c : cases) {
+        for (const Bytes* file : {&flac_file, &vorbis_file}) {
+            SCOPED_TRACE(testing::Message() << (file == &flac_file ? "FLAC, " : "Ogg Vorbis, ") << c.seconds);
+            auto pcm = decode_sound(*file, c.seconds);
+            ASSERT_TRUE(pcm.ok()) << pcm.error().message;
+            EXPECT_EQ(pcm.value().samples.size(), c.frames);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvkit::audio

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "tests/support/bink_clips.h"
@@ -350,6 +351,58 @@ TEST(BinkAudio, SampleLimitStopsAPacket) {
     BinkAudio unlimited(t.rate, t.channels, t.dct, t.revision);
     ASSERT_TRUE(unlimited.decode(bytes, out).ok());
     EXPECT_EQ(out.size(), 200 * 3840u);
+}
+
+// Decoders of one block size and variant share one set of tables; a track
+// the decoder cannot play gets none and is refused at its first packet.
+TEST(BinkAudio, TablesAreSharedBySizeAndMadeOnlyForPlayableTracks) {
+    const BinkAudio a(22050, 1, true, 'm');
+    const BinkAudio b(22050, 2, true, 'n');
+    const BinkAudio dft(22050, 1, false, 'm');
+    const BinkAudio longer(44100, 1, true, 'm');
+    ASSERT_NE(a.transform, nullptr);
+    EXPECT_EQ(a.transform, b.transform);
+    EXPECT_NE(a.transform, dft.transform);
+    EXPECT_NE(a.transform, longer.transform);
+    EXPECT_EQ(longer.transform->size, 2048);
+
+    const struct {
+        Track track;
+        const char* why;
+    } refused[] = {
+        {{44100, 3, false, 'm'}, "three channels in one transform"},
+        {{22050, 3, true, 'm'}, "three channels of their own"},
+        {{44100, 8, false, 'm'}, "blocks of 16384 values"},
+        {{22050, 0, true, 'm'}, "no channel"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.why);
+        BinkAudio audio(r.track.rate, r.track.channels, r.track.dct, r.track.revision);
+        EXPECT_EQ(audio.transform, nullptr);
+        EXPECT_TRUE(audio.coeffs[0].empty());
+        std::vector<std::int16_t> out;
+        const auto result = audio.decode(Bytes(64, 0x55), out);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message, "Bink audio: unsupported track");
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// Decoders on several threads at once read the shared tables only, and each
+// gives the samples one decoder alone gives.
+TEST(BinkAudio, DecodersOnSeveralThreadsAgree) {
+    const Track t{44100, 2, false, 'm'};
+    BinkPick pick{21};
+    const Layout l = layout_of(t);
+    const std::vector<BinkAudioPacket> packets = {{{some_block(pick, l), some_block(pick, l)}, 0, {}},
+                                                  {{some_block(pick, l)}, 0, {}}};
+    const std::vector<std::int16_t> alone = decoded(t, packets);
+    std::vector<std::vector<std::int16_t>> each(4);
+    std::vector<std::thread> threads;
+    for (std::vector<std::int16_t>& out : each)
+        threads.emplace_back([&out, &t, &packets] { out = decoded(t, packets); });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<std::int16_t>& out : each) EXPECT_EQ(out, alone);
 }
 
 }  // namespace

@@ -160,10 +160,14 @@ std::string file_outcome(const Bytes& bytes) {
     return outcome;
 }
 
+// The picture target takes widths modulo 160 and heights modulo 320.
+constexpr int kPictureWidths = 160;
+constexpr int kPictureHeights = 320;
+
 std::string picture_outcome(const Bytes& input) {
     if (input.size() < 9) return "short";
-    bink::Bink2Video video((input[0] | input[1] << 8) % 1024 + 1, (input[2] | input[3] << 8) % 1024 + 1,
-                           static_cast<char>(input[4]),
+    bink::Bink2Video video((input[0] | input[1] << 8) % kPictureWidths + 1,
+                           (input[2] | input[3] << 8) % kPictureHeights + 1, static_cast<char>(input[4]),
                            std::uint32_t{input[5]} | std::uint32_t{input[6]} << 8 |
                                std::uint32_t{input[7]} << 16 | std::uint32_t{input[8]} << 24);
     std::string outcome;
@@ -219,6 +223,9 @@ TEST(BinkFuzzSeeds, PictureSeedsDecodeAsMade) {
         SCOPED_TRACE(made[i].name);
         EXPECT_EQ(picture_outcome(kept[i].bytes), picture_outcome(made[i].bytes));
         EXPECT_LT(made[i].bytes.size(), 16384u);
+        // The target reads the size the seed was made with.
+        EXPECT_LT(made[i].bytes[0] | made[i].bytes[1] << 8, kPictureWidths);
+        EXPECT_LT(made[i].bytes[2] | made[i].bytes[3] << 8, kPictureHeights);
     }
     EXPECT_EQ(picture_outcome(made[0].bytes), "ok; ok; ok; ok; ");
     EXPECT_EQ(picture_outcome(made[3].bytes), "ok; Bink 2: damaged slice 0; ");
