@@ -32,9 +32,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 namespace ta = tavro::assets;
+
+namespace {
 
 // Drops the records of every island but `number` from a list that names islands.
 template <typename Records>
