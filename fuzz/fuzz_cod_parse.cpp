@@ -44,18 +44,25 @@ void check_strings(const ta::cod::Document& doc) {
 
 }  // namespace
 
-// The reader never crashes, keeps at most 1001 diagnostics, its strings are as
-// long as it says, and the tables built from whatever it read keep their
-// indexes inside their kinds.
+// Any text as a .cod file. The reader never crashes, keeps at most 1001
+// diagnostics, its strings are as long as it says, and the tables built from
+// whatever it read keep their indexes inside their kinds. Every input is
+// encoded and decoded; a text of odd length is then read as houses, one of
+// even length as figures (a mutation that adds or drops a byte tries the
+// other): the two readings are the same parser over other symbols, and
+// reading each input twice was nearly all its time. Each seed is kept in
+// both lengths.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (ta::decode_cod(ta::encode_cod(text)) != text) std::abort();
 
-    const ta::cod::Document houses = ta::cod::parse(text, ta::cod_haeuser_symbols());
-    if (houses.diagnostics.size() > 1001) std::abort();
-    auto buildings = ta::BuildingTable::from_cod(houses);
-    if (buildings.ok()) check_building_table(buildings.value());
-
+    if (size % 2 != 0) {
+        const ta::cod::Document houses = ta::cod::parse(text, ta::cod_haeuser_symbols());
+        if (houses.diagnostics.size() > 1001) std::abort();
+        auto buildings = ta::BuildingTable::from_cod(houses);
+        if (buildings.ok()) check_building_table(buildings.value());
+        return 0;
+    }
     ta::cod::ParseOptions options;
     options.min_values = size > 0 ? data[0] % 10 : 0;
     const ta::cod::Document figures = ta::cod::parse(text, ta::cod_figuren_symbols(), options);

@@ -1,7 +1,11 @@
 // An island template file of the installation, as the world loader reads it
 // for a savegame whose island names it: the island keeps only its buildings
 // in the savegame and takes its ground from the template, whatever the
-// template holds. The world that loads passes the final check.
+// template holds. The world that loads passes the final check. The savegame
+// is the sample game cut down to the island on the template and its state:
+// the other islands and their towns read nothing of the template, so each
+// input loads only what the template can touch. The template is written over
+// in place for each input (see scratch_file.h).
 
 #include <unistd.h>
 
@@ -11,13 +15,16 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/game_directory.h"
-#include "halvkit/core/files.h"
+#include "assets/game_state.h"
+#include "assets/island_file.h"
+#include "fuzz/scratch_file.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tools/halvwrite/sample_game.h"
@@ -25,7 +32,39 @@
 
 namespace fs = std::filesystem;
 
+namespace ta = tavro::assets;
+
 namespace {
+
+// Drops the records of every island but `number` from a list that names islands.
+template <typename Records>
+void island_template_keep_only(Records& records, std::uint16_t number) {
+    if constexpr (requires { records.front().island; }) {
+        std::erase_if(records, [number](const auto& record) { return record.island != number; });
+    }
+}
+
+// The sample game on the template, cut down to the island that names it and
+// the game state on that island: the other islands take nothing from the
+// template, and loading them was most of an input's time.
+halvwrite::SampleGame island_template_game() {
+    halvwrite::SampleGame game = halvwrite::sample_game_on_template();
+    std::erase_if(game.islands, [](const ta::Island& island) { return island.header.no_template; });
+    const std::uint16_t number = game.islands.front().header.number;
+    ta::GameState& state = game.state;
+    island_template_keep_only(state.cities, number);
+    island_template_keep_only(state.warehouses, number);
+    island_template_keep_only(state.productions, number);
+    island_template_keep_only(state.animals, number);
+    island_template_keep_only(state.soldiers, number);
+    island_template_keep_only(state.growing, number);
+    island_template_keep_only(state.consumption, number);
+    island_template_keep_only(state.houses, number);
+    island_template_keep_only(state.shipyards, number);
+    island_template_keep_only(state.military, number);
+    island_template_keep_only(state.towers, number);
+    return game;
+}
 
 // An installation holding only the template, made on first use and removed
 // with the object when the process ends.
@@ -44,8 +83,8 @@ struct TemplateInstallation {
         auto parsed = tavro::assets::BuildingTable::from_cod(tavro::assets::cod::parse(
             halvwrite::sample_haeuser_text(), tavro::assets::cod_predefined_haeuser()));
         if (parsed.ok()) table = std::move(parsed).value();
-        auto loaded = tavro::assets::ChunkFile::from_bytes(
-            halvwrite::game_bytes(halvwrite::sample_game_on_template(), true));
+        auto loaded =
+            tavro::assets::ChunkFile::from_bytes(halvwrite::game_bytes(island_template_game(), true));
         if (loaded.ok()) game = std::move(loaded).value();
     }
     ~TemplateInstallation() {
@@ -60,7 +99,7 @@ struct TemplateInstallation {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TemplateInstallation installation;
-    if (!halvkit::core::write_file(installation.file, std::span(data, size)).ok()) {
+    if (!fuzz_scratch::overwrite(installation.file, std::span(data, size))) {
         __builtin_trap();  // the scratch folder is ours
     }
     std::vector<std::string> warnings;

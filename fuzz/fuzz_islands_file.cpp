@@ -1,10 +1,11 @@
 // A package's islands.toml with its island file: the bytes up to the first
 // NUL are the text, the rest the file "island.scp" in the package's folder.
-// The islands read then go through the template list as a new world reads
-// them. The island file is written only when its bytes differ from the last
-// input's, and the installation's folder does not exist, so that each of the
-// 418 installed templates is missing at its first look-up: an empty folder
-// was listed again for each, over half an input's time.
+// The islands read then go through the package part of the template list as
+// a new world reads them. The island file is written only when its bytes
+// differ from the last input's. The installation's 418 templates are not
+// looked up: they are no part of what this file reads, and looking for each
+// of them (in a folder that does not exist) was most of an input's time; the
+// template list's tests cover that part.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +21,8 @@
 #include <vector>
 
 #include "assets/building_table.h"
-#include "assets/game_directory.h"
 #include "assets/mod_package.h"
-#include "halvkit/core/files.h"
+#include "fuzz/scratch_file.h"
 #include "sim/generation/island_templates.h"
 #include "sim/generation/package_islands.h"
 #include "tests/assets/sample_tables.h"
@@ -34,19 +34,16 @@ namespace ts = tavro::sim;
 
 constexpr std::string_view kLabel = "pack/islands.toml ";
 
-// The package's folder, made on first use and removed when the process ends,
-// and an installation without templates (its folder is never made).
+// The package's folder, made on first use and removed when the process ends.
 struct Folders {
     fs::path root;
     tavro::assets::ModPackage package;
-    tavro::assets::GameDirectory directory;
     tavro::assets::BuildingTable buildings = tavro_test::sample_buildings();
     std::optional<std::vector<std::uint8_t>> island_file;  // as last written
 
     Folders() : root(fs::temp_directory_path() / ("tavro_islands_file_" + std::to_string(::getpid()))) {
         package.id = "pack";
         package.folder = root / "pack";
-        directory.root = root / "game";
         std::error_code ignored;
         fs::create_directories(package.folder, ignored);
     }
@@ -64,8 +61,8 @@ bool located(const std::vector<std::string>& warnings) {
 }
 
 // Every island read has its package's id, a file in the package's folder and
-// the size class of its size; the template list takes each one it can load,
-// numbered as the package islands' numbering says.
+// the size class of its size; the template list's package part takes each
+// one it can load, numbered as the package islands' numbering says.
 void check(const Folders& folders, std::string_view text) {
     std::vector<ts::PackageIsland> islands;
     std::vector<std::string> warnings;
@@ -77,7 +74,7 @@ void check(const Folders& folders, std::string_view text) {
         if (!island.file.lexically_normal().string().starts_with(inside)) std::abort();
         if (ts::size_class_of(island.width, island.height) != island.size_class) std::abort();
     }
-    const auto list = ts::island_templates(folders.directory, folders.buildings, islands);
+    const auto list = ts::package_island_templates(folders.buildings, islands);
     if (list.size() > islands.size()) std::abort();
     for (const ts::TemplateInfo& info : list) {
         if (info.package != 1 || info.native != 0) std::abort();
@@ -95,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest = nul < bytes.size() ? bytes.substr(nul + 1) : std::string_view();
     std::vector<std::uint8_t> island_file(rest.begin(), rest.end());
     if (folders.island_file != island_file) {
-        if (!halvkit::core::write_file(folders.package.folder / "island.scp", island_file).ok()) std::abort();
+        if (!fuzz_scratch::overwrite(folders.package.folder / "island.scp", island_file)) std::abort();
         folders.island_file = std::move(island_file);
     }
     islands_file_fuzz::check(folders, bytes.substr(0, nul));

@@ -19,6 +19,7 @@
 #include "assets/figure_table.h"
 #include "assets/mod_package.h"
 #include "audio/sample_table.h"
+#include "fuzz/scratch_file.h"
 #include "halvkit/core/files.h"
 #include "sim/balance.h"
 #include "tools/halvwrite/sample_install.h"
@@ -46,6 +47,13 @@ struct Setting {
     std::vector<ta::ModPackage> packages;
     ta::BuildingTable buildings;
     ta::FigureTable figures;
+    // The tables an input's loading adds to, given back the sample's after
+    // each: assigned over their last contents, they keep their storage, where
+    // a fresh copy for each input allocated (and the sanitizer poisoned and
+    // quarantined) every vector of both tables again. They are given back at
+    // the input's end, so that what its loading added is freed within it.
+    ta::BuildingTable working_buildings;
+    ta::FigureTable working_figures;
 
     Setting()
         : root(std::filesystem::temp_directory_path() /
@@ -74,6 +82,8 @@ struct Setting {
         if (packages.size() != 4 || !table.ok() || !figure_table.ok()) std::abort();
         buildings = std::move(table).value();
         figures = std::move(figure_table).value();
+        working_buildings = buildings;
+        working_figures = figures;
     }
     ~Setting() {
         std::error_code ignored;
@@ -96,24 +106,29 @@ struct Setting {
                 part = input.substr(at, end - at);
                 at = end + kSeparator.size();
             }
-            std::optional<std::string>& held = written[f];
-            if (part == held) continue;
+            std::string& held = written[f];
+            if (part ? present[f] && *part == held : !present[f]) continue;
             const std::filesystem::path path = folder / kFiles[f];
+            present[f] = part.has_value();
             if (!part) {
                 std::error_code ignored;
                 std::filesystem::remove(path, ignored);
-                held.reset();
                 continue;
             }
-            const std::vector<std::uint8_t> bytes(part->begin(), part->end());
-            if (!halvkit::core::write_file(path, bytes).ok()) std::abort();
-            held = std::string(*part);
+            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(part->data()),
+                                                      part->size());
+            if (!fuzz_scratch::overwrite(path, bytes)) std::abort();
+            held.assign(*part);
         }
     }
 
 private:
-    // What each file of the fuzzed package holds; none where it is missing.
-    std::optional<std::string> written[std::size(kFiles)];
+    // What each file of the fuzzed package holds, where it is present. Kept
+    // in place rather than made and dropped with the file: an input that
+    // allocates more than it frees is run a second time by the fuzzer, to
+    // look for a leak.
+    std::string written[std::size(kFiles)];
+    bool present[std::size(kFiles)] = {};
 };
 
 // What holds of every loading, whatever its files.
@@ -143,25 +158,31 @@ bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings
 
 }  // namespace mod_rules_fuzz
 
-// Any data files of a package, on copies of the sample's tables: the loading
-// ends, and what it gives holds together. Where the first byte is odd the
-// package is loaded after the sample packages, where it is even alone: the
-// sample packages' files are the same for every input and were some two
-// fifths of its loading, so most inputs spend their time on the fuzzed
-// files, and the odd ones still meet what the packages before them declared.
+// Any data files of a package, on the sample's tables: the loading ends, and
+// what it gives holds together. Where the first byte is 1 modulo 8 the
+// package is loaded after the sample packages, else alone: the sample
+// packages' files are the same for every input (harbour's are the seed's
+// own again) and made an input loaded after them two and a half times as
+// dear, so one input in eight meets what the packages before it declared and
+// the rest spend their time on the fuzzed files. The tables are given back
+// their contents after each input rather than copied for it, and only the
+// files whose part changed are written again; what is left is the loader's
+// own reading of its files.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mod_rules_fuzz::Setting setting;
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    const bool after_samples = !input.empty() && (input[0] & 1) != 0;
+    const bool after_samples = size > 0 && data[0] % 8 == 1;
     if (!input.empty()) input.remove_prefix(1);
     setting.write(input);
-    ta::BuildingTable buildings = setting.buildings;
-    ta::FigureTable figures = setting.figures;
+    ta::BuildingTable& buildings = setting.working_buildings;
+    ta::FigureTable& figures = setting.working_figures;
     std::vector<std::string> warnings;
     const std::span<const ta::ModPackage> packages =
         after_samples ? std::span<const ta::ModPackage>(setting.packages)
                       : std::span<const ta::ModPackage>(setting.packages).last(1);
     const tavro::app::ModRules rules = tavro::app::load_mod_rules(packages, buildings, figures, warnings);
     if (!mod_rules_fuzz::sound(rules, buildings, figures)) std::abort();
+    buildings = setting.buildings;
+    figures = setting.figures;
     return 0;
 }

@@ -32,6 +32,8 @@ struct AppSettings {
     EndlessSetup scenario_setup;
     EndlessSetup multiplayer_setup = EndlessSetup::defaults(SetupScope::multiplayer);
     DisplaySettings display;
+
+    friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
 // The file's lines applied over the defaults given. Never fails.

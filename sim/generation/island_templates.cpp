@@ -89,6 +89,13 @@ std::vector<TemplateInfo> island_templates(const assets::GameDirectory& director
     return list;
 }
 
+std::vector<TemplateInfo> package_island_templates(const assets::BuildingTable& buildings,
+                                                   std::span<const PackageIsland> package_islands) {
+    std::vector<TemplateInfo> list;
+    add_package_templates(list, buildings, package_islands);
+    return list;
+}
+
 void count_template_features(TemplateInfo& info, const assets::Island& island,
                              const assets::BuildingTable& buildings) {
     const IslandMap map = IslandMap::from_island(island, buildings, nullptr, nullptr);

@@ -39,6 +39,10 @@ struct TemplateInfo {
 std::vector<TemplateInfo> island_templates(const assets::GameDirectory& directory,
                                            const assets::BuildingTable& buildings,
                                            std::span<const PackageIsland> package_islands);
+// The package islands' part of that list alone: each package island that
+// loads, under the number the package islands' numbering gives it.
+std::vector<TemplateInfo> package_island_templates(const assets::BuildingTable& buildings,
+                                                   std::span<const PackageIsland> package_islands);
 
 // Adds the island's volcano and ore mountains to `info`, each building once.
 void count_template_features(TemplateInfo& info, const assets::Island& island,

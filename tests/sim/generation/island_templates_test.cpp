@@ -113,6 +113,9 @@ TEST(IslandTemplates, ListsTheInstallationsTemplatesInOrderThenThePackageIslands
         info(0, 1, 50, 20, 20, 0, 0, 1, 0, 1),
     };
     EXPECT_EQ(island_templates(t.directory, buildings(), packages), expected);
+    // The package part alone is the list's tail, numbered the same.
+    EXPECT_EQ(package_island_templates(buildings(), packages),
+              std::vector<TemplateInfo>(expected.end() - 2, expected.end()));
 }
 
 TEST(IslandTemplates, WithoutNativeFoldersEveryNativeFlagIsClear) {
