@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/ai/ai_state.h"
@@ -21,6 +22,8 @@
 namespace {
 
 namespace ts = tavro::sim;
+
+constexpr std::uint32_t kFuzzComputerStateLeadIn = 20;
 
 struct ComputersSample : tavro_fuzz::SampleGameWorld {
     ComputersSample() : SampleGameWorld(halvwrite::minimal_figuren_text()) {}
@@ -37,12 +40,14 @@ std::vector<std::uint8_t> computers_saved(const ts::ComputerPlayers& computers) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ComputersSample sample;
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
+    static ts::World under_way =
+        tavro_fuzz::sample_game_played_on(sample, *sample.world, sea, kFuzzComputerStateLeadIn);
     if (size < 2) {
         return 0;
     }
     const auto version = static_cast<std::uint16_t>(data[0] | data[1] << 8);
-    static ts::World world = *sample.world;
-    const tavro_fuzz::GiveBack give_back{world, *sample.world};
+    static ts::World world = under_way;
+    const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data + 2, size - 2));
     if (!game.computers.load(in, version).ok()) {
@@ -50,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> first = computers_saved(game.computers);
     {
-        static ts::World again_world = *sample.world;
-        const tavro_fuzz::GiveBack give_back_again{again_world, *sample.world};
+        static ts::World again_world = under_way;
+        const tavro_fuzz::GiveBackKeepingGrid give_back_again{again_world, under_way};
         ts::Simulation again(again_world, sample.buildings, sample.figures, ts::Rules{},
                              ts::Simulation::Parts{});
         halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};

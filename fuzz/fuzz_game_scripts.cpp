@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "script/game_scripts.h"
 #include "sim/simulation.h"
@@ -23,18 +24,28 @@
 namespace ts = tavro::sim;
 namespace tsc = tavro::script;
 
+namespace {
+
+constexpr std::uint32_t kFuzzGameScriptsLeadIn = 20;
+constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
+    static ts::World under_way = tavro_fuzz::sample_game_played_on(
+        sample, *sample.world, sea,
+        tavro_fuzz::ticks_to_before_a_second(sample.world->time_ms, kFuzzGameScriptsLeadIn));
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
-    static ts::World world = *sample.world;
-    const tavro_fuzz::GiveBack give_back{world, *sample.world};
+    static ts::World world = under_way;
+    const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);
         game.script_host = &host;
-        for (int tick = 0; tick < 40; ++tick) game.tick();
+        for (std::uint32_t tick = 0; tick < kFuzzGameScriptsTicks; ++tick) game.tick();
         game.script_host = nullptr;
         std::size_t errors = 0;
         const std::vector<tsc::ScriptNote> notes = host.take_notes();
