@@ -1,7 +1,12 @@
 // Any bytes as orders carried out by a Simulation on the build check's fixture
-// island: after every order the World is consistent and the state hash the
-// Simulation keeps equals one made afresh, whatever was built, torn down or
-// refused.
+// island: after every order the World is consistent, whatever was built, torn
+// down or refused, and after the last the state hash the Simulation kept from
+// before the orders equals one made afresh.
+//
+// The hashes are made once before and once after the orders, not after each:
+// a state hash writes the whole game's sections, and two of them after every
+// order were most of an input's time; the kept hash still has to find every
+// map block the orders changed by the revisions they left.
 
 #include <cstddef>
 #include <cstdint>
