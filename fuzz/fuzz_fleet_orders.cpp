@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World world = *sample.world;
     const tavro_fuzz::GiveBack give_back{world, *sample.world};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     // Keeps the map's block hashes from here on, so that the last hash is
     // made from them and checked against one made afresh.
     (void)game.state_hash();

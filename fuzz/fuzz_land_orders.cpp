@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sea_map_of(base.world, base.table, base.figures);
     static ts::World world = armed.settled;
     const tavro_fuzz::GiveBack give_back{world, armed.settled};
-    ts::Simulation game(world, base.table, base.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, base.table, base.figures, ts::Rules{}, ts::Simulation::LentSeaMap{sea});
     // Keeps the map's block hashes from here on, so that the last hash is
     // made from them and checked against one made afresh.
     (void)game.state_hash();

@@ -74,7 +74,8 @@ inline tavro::sim::SeaMap sample_sea_map(const SampleGameWorld& sample) {
 inline void settle_world(tavro::sim::World& world, const tavro::assets::BuildingTable& buildings,
                          const tavro::assets::FigureTable& figures, const tavro::sim::SeaMap& sea,
                          int ticks) {
-    tavro::sim::Simulation game(world, buildings, figures, tavro::sim::Rules{}, sea);
+    tavro::sim::Simulation game(world, buildings, figures, tavro::sim::Rules{},
+                                tavro::sim::Simulation::LentSeaMap{sea});
     for (int tick = 0; tick < ticks; ++tick) game.tick();
     halvkit::core::ByteWriter state;
     game.save_state(state);
