@@ -14,6 +14,8 @@ void outside_record() {
 }
 
 void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
+    // Grown first and stored in place: inserting a range costs several times
+    // more where section streams of many small fields are hashed every tick.
     const std::size_t at = bytes.size();
     bytes.resize(at + width);
     store_le(bytes.data() + at, v, width);
