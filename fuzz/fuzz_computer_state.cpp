@@ -30,7 +30,7 @@ namespace {
 
 namespace ts = tavro::sim;
 
-constexpr std::uint32_t kFuzzComputerStateLeadIn = 20;
+constexpr int kFuzzComputerStateLeadIn = 20;
 
 struct ComputersSample : tavro_fuzz::SampleGameWorld {
     ComputersSample() : SampleGameWorld(halvwrite::minimal_figuren_text()) {}
@@ -47,8 +47,11 @@ std::vector<std::uint8_t> computers_saved(const ts::ComputerPlayers& computers) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ComputersSample sample;
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
-    static ts::World under_way =
-        tavro_fuzz::sample_game_played_on(sample, *sample.world, sea, kFuzzComputerStateLeadIn);
+    static ts::World under_way = [] {
+        ts::World w = *sample.world;
+        tavro_fuzz::settle_world(w, sample.buildings, sample.figures, sea, kFuzzComputerStateLeadIn);
+        return w;
+    }();
     if (size < 2) {
         return 0;
     }
@@ -70,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The game under way takes the saved state in place of its own, and saves
     // it to the same bytes.
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     halvkit::core::ByteReader reread{std::span<const std::uint8_t>(first)};
     if (!game.computers.load(reread, first_version).ok() || reread.remaining() != 0 ||
         computers_saved(game.computers) != first) {

@@ -34,13 +34,18 @@ constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
-    static ts::World under_way = tavro_fuzz::sample_game_played_on(
-        sample, *sample.world, sea,
-        tavro_fuzz::ticks_to_before_a_second(sample.world->time_ms, kFuzzGameScriptsLeadIn));
+    static ts::World under_way = [] {
+        ts::World w = *sample.world;
+        const std::uint32_t ticks = tavro_fuzz::ticks_to_before_a_second(
+            static_cast<std::uint32_t>(w.time_ms), kFuzzGameScriptsLeadIn);
+        tavro_fuzz::settle_world(w, sample.buildings, sample.figures, sea, static_cast<int>(ticks));
+        return w;
+    }();
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
     static ts::World world = under_way;
     const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);
