@@ -1,12 +1,16 @@
 // Any text as a package's "script.lua", run in a host over the sample game
-// for 40 ticks of its Simulation, with small limits: nothing crashes, every
+// for two ticks of its Simulation, with small limits: nothing crashes, every
 // note names the script, at most 256 notes wait, the script stops after its
 // 10th error, its state saves and restores into a second host, and the game
 // goes on with a state hash the Simulation keeps equal to one made afresh.
 //
-// Every input starts from the same World, so its sea map is made once and
-// handed to each input's Simulation: rebuilding it was over half of an
-// input's time, and none of it the scripts' work.
+// The game was played on once per process past its ships' first route plans
+// to one tick before a whole second, and each input's Simulation reads the
+// sea map made once for it: the first tick sends the script on_start, the
+// tick's events and on_second, the second tick the events of what the script
+// changed. The 40 ticks run before were nearly all the game's own work (the
+// route plans, the computers' turns), and a handler called in the fortieth
+// tick does what it does in the second.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World under_way = [] {
         ts::World w = *sample.world;
-        const std::uint32_t ticks = tavro_fuzz::ticks_to_before_a_second(
-            static_cast<std::uint32_t>(w.time_ms), kFuzzGameScriptsLeadIn);
+        const std::uint32_t ticks = tavro_fuzz::ticks_to_before_a_second(w.time_ms, kFuzzGameScriptsLeadIn);
         tavro_fuzz::settle_world(w, sample.buildings, sample.figures, sea, static_cast<int>(ticks));
         return w;
     }();
