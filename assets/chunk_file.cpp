@@ -2,6 +2,7 @@
 
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/little_endian.h"
 
 namespace tavro::assets {
 
@@ -50,9 +51,11 @@ const Chunk* ChunkFile::find(std::string_view name) const {
 }
 
 std::uint32_t payload_checksum(std::span<const std::uint8_t> payload) {
+    // Whole words only, each loaded at once: a file's every payload is
+    // summed, word by word, whenever it is written.
     std::uint32_t sum = 0;
-    hc::ByteReader in(payload);
-    while (const auto word = in.u32()) sum += *word;
+    const std::size_t words = payload.size() / 4;
+    for (std::size_t i = 0; i < words; ++i) sum += hc::load_le<std::uint32_t>(payload.data() + i * 4);
     return sum;
 }
 

@@ -1,9 +1,13 @@
 // Any bytes as orders carried out on the sample game (its person, computer
-// player, pirates and natives), then one tick whose diplomacy step is due:
-// after every order and after the tick every offer is answered by an offer
-// received, the counters stay in bounds, every trade entry sells or buys at
-// most and its amounts are not negative; after the tick the World is
-// consistent and the state hash the Simulation keeps equals one made afresh.
+// player, pirates and natives) one tick in, the computer's ship already under
+// way, then one tick whose diplomacy step is due: after every order and after
+// the tick every offer is answered by an offer received, the counters stay in
+// bounds, every trade entry sells or buys at most and its amounts are not
+// negative (where the orders paused the game, the tick runs no step and keeps
+// the clock); after the tick the World is consistent and the state hash the
+// Simulation keeps equals one made afresh. The one tick is the relations'
+// step the orders lead to; the sample's first tick (a sea plan no order asked
+// for) is run once per process.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +30,10 @@ namespace ts = tavro::sim;
 
 struct Sample : tavro_fuzz::SampleGameWorld {
     Sample() : SampleGameWorld(halvwrite::minimal_figuren_text()) {
-        // The next tick's clock is a multiple of 5000: the relations' step is due.
-        world->time_ms = (world->time_ms / 5000 + 1) * 5000 - ts::Simulation::kTickMs;
+        // After the settling tick the next tick's clock is a multiple of
+        // 5000: the relations' step is due.
+        world->time_ms = (world->time_ms / 5000 + 1) * 5000 - 2 * ts::Simulation::kTickMs;
+        tavro_fuzz::settle_world(*world, buildings, figures, tavro_fuzz::sample_sea_map(*this), 1);
     }
 };
 
@@ -68,10 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World world = *sample.world;
     const tavro_fuzz::GiveBack give_back{world, *sample.world};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     tavro_fuzz::execute_orders(game, world, data, size, sound);
+    const std::uint64_t clock = game.clock_ms;
     game.tick();
-    if ((game.worked_steps & 1u) == 0 || !sound(world) || !ts::validate(world).ok() ||
+    // A game the orders paused runs no step and keeps its clock.
+    const bool stepped =
+        game.paused == 0 ? (game.worked_steps & 1u) != 0 && game.clock_ms == clock + ts::Simulation::kTickMs
+                         : game.clock_ms == clock;
+    if (!stepped || !sound(world) || !ts::validate(world).ok() ||
         game.state_hash() != game.state_hash_anew()) {
         std::abort();
     }

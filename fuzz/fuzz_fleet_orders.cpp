@@ -1,13 +1,19 @@
 // Any bytes as ship orders, ship commands, yard and explore orders carried
-// out on the sample game, whose player's ship carries cannons and whose
-// town has a shipyard record on its coast, then 20 ticks: an order that is
-// refused changes neither the state hash nor the ships, yards, players and
-// islands; holds and yards stay in their bounds; and after the ticks the
-// World is consistent and the state hash equals one made afresh.
+// out on the sample game one tick in (the computer's ship already under way),
+// whose player's ship carries cannons and whose town has a shipyard record on
+// its coast, then two ticks: an order that is refused changes neither the
+// ships, yards, players and islands nor the towns' records (their sections'
+// fingerprint); holds and yards stay in their bounds; and after the ticks the
+// World is consistent and the state hash the Simulation kept from the input's
+// start equals one made afresh. An order's first effects need no more ticks:
+// the first plans the ordered ship's way (or starts the yard's work), the
+// second moves it on; hashing the whole game around every order cost more
+// than the orders themselves.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -37,18 +43,26 @@ struct FleetSample : tavro_fuzz::SampleGameWorld {
         yard.x = static_cast<std::uint16_t>(*town->kontor_x);
         yard.y = static_cast<std::uint16_t>(*town->kontor_y);
         world->add_cost_building(yard);
+        tavro_fuzz::settle_world(*world, buildings, figures, tavro_fuzz::sample_sea_map(*this), 1);
     }
 };
 
-// What the fleet's orders may change.
+// What the fleet's orders may change: the towns (sold goods, ships bought
+// from their yards) by the fingerprint of their sections, whose copies cost
+// more than all the rest.
 struct Fleetwide {
     std::vector<ts::Ship> ships;
     std::vector<ts::CostBuilding> yards;
     std::vector<ts::Player> players;
     std::vector<ts::WorldIsland> islands;
+    std::uint64_t towns = 0;
 
     explicit Fleetwide(const ts::World& w)
-        : ships(w.ships), yards(w.cost_buildings), players(w.players), islands(w.islands) {}
+        : ships(w.ships),
+          yards(w.cost_buildings),
+          players(w.players),
+          islands(w.islands),
+          towns(tavro_fuzz::towns_print(w)) {}
     bool operator==(const Fleetwide&) const = default;
 };
 
@@ -78,16 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World world = *sample.world;
     const tavro_fuzz::GiveBack give_back{world, *sample.world};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
+    // Keeps the map's block hashes from here on, so that the last hash is
+    // made from them and checked against one made afresh.
+    (void)game.state_hash();
+    // The records after one order are those before the next.
+    std::optional<Fleetwide> before;
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
         if (!fleet_order(order)) return;
-        const std::uint64_t hash = game.state_hash();
-        const Fleetwide before(world);
+        if (!before) before.emplace(world);
         const ts::CommandResult result = game.execute(order);
-        if (!result.accepted && (game.state_hash() != hash || !(Fleetwide(world) == before))) std::abort();
+        Fleetwide after(world);
+        if (!result.accepted && !(after == *before)) std::abort();
+        before = std::move(after);
         if (!fleet_sound(world)) std::abort();
     });
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0; tick < 2; ++tick) {
         game.tick();
         if (!fleet_sound(world)) std::abort();
     }

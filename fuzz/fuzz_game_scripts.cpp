@@ -1,12 +1,16 @@
 // Any text as a package's "script.lua", run in a host over the sample game
-// for 40 ticks of its Simulation, with small limits: nothing crashes, every
+// for two ticks of its Simulation, with small limits: nothing crashes, every
 // note names the script, at most 256 notes wait, the script stops after its
 // 10th error, its state saves and restores into a second host, and the game
 // goes on with a state hash the Simulation keeps equal to one made afresh.
 //
-// Every input starts from the same World, so its sea map is made once and
-// handed to each input's Simulation: rebuilding it was over half of an
-// input's time, and none of it the scripts' work.
+// The game was played on once per process past its ships' first route plans
+// to one tick before a whole second, and each input's Simulation reads the
+// sea map made once for it: the first tick sends the script on_start, the
+// tick's events and on_second, the second tick the events of what the script
+// changed. The 40 ticks run before were nearly all the game's own work (the
+// route plans, the computers' turns), and a handler called in the fortieth
+// tick does what it does in the second.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "script/game_scripts.h"
 #include "sim/simulation.h"
@@ -23,18 +28,32 @@
 namespace ts = tavro::sim;
 namespace tsc = tavro::script;
 
+namespace {
+
+constexpr std::uint32_t kFuzzGameScriptsLeadIn = 20;
+constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
+    static ts::World under_way = [] {
+        ts::World w = *sample.world;
+        const std::uint32_t ticks = tavro_fuzz::ticks_to_before_a_second(w.time_ms, kFuzzGameScriptsLeadIn);
+        tavro_fuzz::settle_world(w, sample.buildings, sample.figures, sea, static_cast<int>(ticks));
+        return w;
+    }();
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
-    static ts::World world = *sample.world;
-    const tavro_fuzz::GiveBack give_back{world, *sample.world};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    static ts::World world = under_way;
+    const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);
         game.script_host = &host;
-        for (int tick = 0; tick < 40; ++tick) game.tick();
+        for (std::uint32_t tick = 0; tick < kFuzzGameScriptsTicks; ++tick) game.tick();
         game.script_host = nullptr;
         std::size_t errors = 0;
         const std::vector<tsc::ScriptNote> notes = host.take_notes();

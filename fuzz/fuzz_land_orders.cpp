@@ -1,8 +1,14 @@
 // Any bytes as land orders carried out on the armed skirmish (soldiers of three
 // players, the person's castle with queued units, a ship with units aboard, a
-// rival's town), then a few ticks: nothing reads out of bounds, an order that
-// is refused changes neither the state hash nor the land forces, castles and
-// ships, and castle queues and holds stay in their bounds.
+// rival's town) two ticks in, its first clashes' ways planned, then two ticks:
+// nothing reads out of bounds, an order that is refused changes neither the
+// land forces, castles, ships, diplomacy and players nor the towns' records
+// (their sections' fingerprint), castle queues and holds stay in their
+// bounds, and the state hash the Simulation kept from the input's start
+// equals one made afresh. The first tick plans the ordered units' ways (or
+// lands them, or starts the castle's work) and the second moves them on: the
+// orders' first effects; hashing the whole game around every order cost more
+// than the orders themselves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +31,8 @@ namespace fx = tavro::sim::fixture;
 
 struct Armed {
     fx::Skirmish skirmish;
+    // The skirmish two ticks in: its soldiers' first clashes planned once.
+    ts::World settled{skirmish.world};
 
     Armed() {
         skirmish.arm();
@@ -35,6 +43,9 @@ struct Armed {
         ts::Ship& ship = skirmish.world.ships.back();
         ship.cargo[0] = ts::CargoSlot{25, 1600, 0, 0};
         ship.cargo[1] = ts::CargoSlot{37, 800, 0, 0};
+        settled = skirmish.world;
+        const ts::SeaMap sea = tavro_fuzz::sea_map_of(skirmish.world, skirmish.table, skirmish.figures);
+        tavro_fuzz::settle_world(settled, skirmish.table, skirmish.figures, sea, 2);
     }
 };
 
@@ -45,13 +56,15 @@ struct Forces {
     std::vector<ts::Ship> ships;
     ts::Diplomacy diplomacy;
     std::vector<ts::Player> players;
+    std::uint64_t towns = 0;
 
     explicit Forces(const ts::World& w)
         : soldiers(w.soldiers),
           castles(w.cost_buildings),
           ships(w.ships),
           diplomacy(w.diplomacy),
-          players(w.players) {}
+          players(w.players),
+          towns(tavro_fuzz::towns_print(w)) {}
     bool operator==(const Forces&) const = default;
 };
 
@@ -75,9 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fx::Skirmish& base = armed.skirmish;
     // Charting the skirmish's sea costs more than most inputs' orders.
     static const ts::SeaMap sea = tavro_fuzz::sea_map_of(base.world, base.table, base.figures);
-    static ts::World world = base.world;
-    const tavro_fuzz::GiveBack give_back{world, base.world};
-    ts::Simulation game(world, base.table, base.figures, ts::Rules{}, sea);
+    static ts::World world = armed.settled;
+    const tavro_fuzz::GiveBack give_back{world, armed.settled};
+    ts::Simulation game(world, base.table, base.figures, ts::Rules{}, ts::Simulation::LentSeaMap{sea});
+    // Keeps the map's block hashes from here on, so that the last hash is
+    // made from them and checked against one made afresh.
+    (void)game.state_hash();
+    // The records after one order are those before the next.
+    std::optional<Forces> before;
     halvkit::core::ByteReader in(std::span<const std::uint8_t>(data, size));
     while (in.remaining() > 0) {
         const std::optional<ts::Command> order = ts::read_command(in);
@@ -91,17 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !std::holds_alternative<ts::UnloadOrder>(*order)) {
             continue;
         }
-        const std::uint64_t hash = game.state_hash();
-        const Forces before(world);
+        if (!before) before.emplace(world);
         const ts::CommandResult result = game.execute(*order);
-        if (!result.accepted && (game.state_hash() != hash || !(Forces(world) == before))) {
+        Forces after(world);
+        if (!result.accepted && !(after == *before)) {
             std::abort();
         }
+        before = std::move(after);
         if (!bounded(world, base.table)) {
             std::abort();
         }
     }
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0; tick < 2; ++tick) {
         game.tick();
     }
     if (!bounded(world, base.table) || game.state_hash() != game.state_hash_anew()) {

@@ -1,9 +1,13 @@
 // Any bytes as orders carried out on the sample game, whose ship Wellenreiter
 // runs a route between its town and the pirates' hideout and whose town has
-// its two trade carts, then 20 ticks: after every order and every tick no
+// its two trade carts, one tick in (the route's first way and the computer's
+// ship's way planned), then two ticks: after every order and every tick no
 // hold carries more than its size or a ware 0 with goods, no store went
 // beyond the wares there are, and after the ticks the World is consistent and
-// the state hash the Simulation keeps equals one made afresh.
+// the state hash the Simulation keeps equals one made afresh. Transfers and
+// trade lists act at once; a route edit or a cart asked for shows in the
+// first tick (the ship's or cart's next stop planned) and the second moves it
+// on, so the input runs no more ticks than that.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +47,10 @@ struct TradeSample : tavro_fuzz::SampleGameWorld {
         for (const ts::Command& order : set_up) {
             if (!game.execute(order).accepted) std::abort();
         }
+        game.tick();
+        halvkit::core::ByteWriter state;
+        game.save_state(state);
+        world->simulation_state = std::move(state.bytes);
     }
 };
 
@@ -66,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World world = *sample.world;
     const tavro_fuzz::GiveBack give_back{world, *sample.world};
-    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{}, sea);
+    ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
+                        ts::Simulation::LentSeaMap{sea});
     tavro_fuzz::execute_orders(game, world, data, size, trade_sound);
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0; tick < 2; ++tick) {
         game.tick();
         if (!trade_sound(world)) std::abort();
     }

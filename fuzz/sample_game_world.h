@@ -17,7 +17,10 @@
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "halvkit/core/byte_io.h"
+#include "halvkit/core/checksums.h"
 #include "sim/orders/command_codec.h"
+#include "sim/save/city_sections.h"
+#include "sim/save/payload.h"
 #include "sim/simulation.h"
 #include "sim/world/load_world.h"
 #include "tools/halvwrite/cod_writer.h"
@@ -61,6 +64,43 @@ inline tavro::sim::SeaMap sea_map_of(const tavro::sim::World& base,
 
 inline tavro::sim::SeaMap sample_sea_map(const SampleGameWorld& sample) {
     return sea_map_of(*sample.world, sample.buildings, sample.figures);
+}
+
+// Runs the game over `world` for `ticks` ticks once and keeps the running
+// state in the World, so that a Simulation made from it for every input goes
+// on from there: the first ticks' work that no order asked for (the sample
+// computer's ship plans its way across the sea in the first tick, about five
+// milliseconds in the instrumented build) is paid once per run.
+inline void settle_world(tavro::sim::World& world, const tavro::assets::BuildingTable& buildings,
+                         const tavro::assets::FigureTable& figures, const tavro::sim::SeaMap& sea,
+                         int ticks) {
+    tavro::sim::Simulation game(world, buildings, figures, tavro::sim::Rules{},
+                                tavro::sim::Simulation::LentSeaMap{sea});
+    for (int tick = 0; tick < ticks; ++tick) game.tick();
+    halvkit::core::ByteWriter state;
+    game.save_state(state);
+    world.simulation_state = std::move(state.bytes);
+}
+
+// XXH64 of what `write` appends: the fingerprint of the records an order may
+// touch, made where hashing the whole game's sections before and after every
+// order would cost more than the order.
+template <typename Write>
+std::uint64_t print_of(const Write& write) {
+    halvkit::core::ByteWriter out;
+    write(out);
+    return halvkit::core::xxh64(out.bytes, 0);
+}
+
+// The towns' records (stocks, trade lists, money taken) by the fingerprint of
+// their sections: copying the towns, ledgers and all, costs more than an
+// order that touches them.
+inline std::uint64_t towns_print(const tavro::sim::World& world) {
+    return print_of([&](halvkit::core::ByteWriter& out) {
+        tavro::sim::save::Writer writer{out};
+        tavro::sim::save::write_cities(writer, world);
+        tavro::sim::save::write_city_state(writer, world);
+    });
 }
 
 // Gives a World kept for the whole run its start again when the input ends

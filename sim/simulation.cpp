@@ -133,6 +133,12 @@ Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
     fleet.use_sea_map(sea_map);
     start();
 }
+Simulation::Simulation(World& world_, const assets::BuildingTable& buildings_,
+                       const assets::FigureTable& figures_, Rules rules_, LentSeaMap sea_map)
+    : Simulation(world_, buildings_, figures_, std::move(rules_), Parts{}) {
+    fleet.lend_sea_map(sea_map.map);
+    start();
+}
 
 Simulation::~Simulation() = default;
 

@@ -84,6 +84,14 @@ public:
     // as a game started again and again from one World may keep it.
     Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
                Rules rules, const SeaMap& sea_map);
+    // The same reading the map in place until an island changes (it must
+    // outlive the Simulation): a game made for every one of many short runs
+    // from one World copies no sea.
+    struct LentSeaMap {
+        const SeaMap& map;
+    };
+    Simulation(World& world, const assets::BuildingTable& buildings, const assets::FigureTable& figures,
+               Rules rules, LentSeaMap sea_map);
 
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;

@@ -352,6 +352,9 @@ std::uint64_t Simulation::state_hash() const {
 
 std::uint64_t Simulation::state_hash_anew() const {
     ByteWriter out;
+    // As long as the kept stream, so that the buffer is not grown and copied
+    // again and again on the way.
+    out.bytes.reserve(hash_buffer_.size());
     std::vector<std::vector<BlockHash>> cache;
     save::encode_sections(out, world, buildings, this, save::TileMode::FullMap, {}, save::Origin::StateHash,
                           &cache);

@@ -1,7 +1,6 @@
 #include "halvkit/core/byte_io.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,9 +14,11 @@ void outside_record() {
 }
 
 void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
-    std::array<std::uint8_t, 8> le{};
-    store_le(le.data(), v, width);
-    bytes.insert(bytes.end(), le.begin(), le.begin() + static_cast<std::ptrdiff_t>(width));
+    // Grown first and stored in place: inserting a range costs several times
+    // more where section streams of many small fields are hashed every tick.
+    const std::size_t at = bytes.size();
+    bytes.resize(at + width);
+    store_le(bytes.data() + at, v, width);
 }
 
 void ByteWriter::put(std::size_t at, std::uint64_t v, std::size_t width) {

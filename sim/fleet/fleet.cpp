@@ -152,6 +152,7 @@ bool Fleet::set_trade(const TradeSetting& order) {
 }
 
 const SeaMap& Fleet::sea_map() const {
+    if (lent_sea_map_ != nullptr) return *lent_sea_map_;
     if (!sea_map_made_) {
         sea_map_.rebuild(world, buildings);
         sea_map_made_ = true;
@@ -160,18 +161,34 @@ const SeaMap& Fleet::sea_map() const {
 }
 
 void Fleet::use_sea_map(const SeaMap& map) {
+    lent_sea_map_ = nullptr;
     sea_map_ = map;
     sea_map_made_ = true;
 }
 
+void Fleet::lend_sea_map(const SeaMap& map) {
+    lent_sea_map_ = &map;
+    sea_map_made_ = true;
+}
+
+void Fleet::own_sea_map() {
+    if (lent_sea_map_ == nullptr) return;
+    sea_map_ = *lent_sea_map_;
+    lent_sea_map_ = nullptr;
+}
+
 // A map not made yet is made later from the World as it is then.
 void Fleet::island_changed(std::uint16_t island) {
-    if (sea_map_made_) sea_map_.update_island(world, buildings, island);
+    if (!sea_map_made_) return;
+    own_sea_map();
+    sea_map_.update_island(world, buildings, island);
 }
 
 void Fleet::island_changed(std::uint16_t island, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                            std::int32_t y1) {
-    if (sea_map_made_) sea_map_.update_island(world, buildings, island, x0, y0, x1, y1);
+    if (!sea_map_made_) return;
+    own_sea_map();
+    sea_map_.update_island(world, buildings, island, x0, y0, x1, y1);
 }
 
 void Fleet::set_ship_names(std::vector<std::string> names) {

@@ -208,6 +208,11 @@ public:
     // Takes a sea map made from a World equal to this fleet's, in place of
     // making it again on the first question.
     void use_sea_map(const SeaMap& map);
+    // The same without copying it: the fleet reads `map` (which must outlive
+    // it) until an island changes, and only then makes a copy of its own to
+    // keep current. A game started again and again from one World, which
+    // seldom changes a coast, pays for no copy of the whole sea.
+    void lend_sea_map(const SeaMap& map);
     // Ships the player owns, sunk ones still in the list included, and the
     // ships its yards build; never a trade cart.
     std::uint32_t fleet_size(std::uint8_t player) const;
@@ -407,6 +412,9 @@ public:
     halvkit::core::Result<halvkit::core::Ok> load(halvkit::core::ByteReader& in, std::uint16_t version);
 
 private:
+    // Copies a lent sea map before it is changed.
+    void own_sea_map();
+
     // An inclusive span of grid squares.
     struct SquareSpan {
         std::uint32_t x0 = 0;
@@ -516,6 +524,7 @@ private:
 
     mutable SeaMap sea_map_;
     mutable bool sea_map_made_ = false;
+    const SeaMap* lent_sea_map_ = nullptr;  // read in place of `sea_map_` while set
     SeaPlan request_;  // kept between plans, so that planning allocates nothing once warm
     SeaPath path_;
     ShipGoal goal_;

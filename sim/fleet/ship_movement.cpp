@@ -126,18 +126,18 @@ void Fleet::build_squares() {
     grid_width = (world.width + 7) / kSquare + 1;
     grid_height = (world.height + 7) / kSquare + 1;
     const std::size_t squares = std::size_t{grid_width} * grid_height;
-    if (grid.size() != squares) {
-        // Room for a few ships in every square from the start, so that ships
-        // spreading over the sea seldom make a list grow.
-        grid.resize(squares);
-        for (std::vector<std::uint32_t>& square : grid) square.reserve(kShipsPerSquare);
-    }
+    if (grid.size() != squares) grid.resize(squares);
     for (std::vector<std::uint32_t>& square : grid) square.clear();
     for (std::size_t i = 0; i < world.ships.size(); ++i) {
         const Ship& ship = world.ships[i];
         const std::uint32_t sx = std::min<std::uint32_t>(grid_width - 1, ship.x / kSquare);
         const std::uint32_t sy = std::min<std::uint32_t>(grid_height - 1, ship.y / kSquare);
-        grid[std::size_t{sy} * grid_width + sx].push_back(static_cast<std::uint32_t>(i));
+        std::vector<std::uint32_t>& square = grid[std::size_t{sy} * grid_width + sx];
+        // Room for a few ships once a ship first comes, so that ships meeting
+        // seldom make a list grow; a new game allocates for the squares its
+        // ships stand in only, not for the whole sea.
+        if (square.capacity() == 0) square.reserve(kShipsPerSquare);
+        square.push_back(static_cast<std::uint32_t>(i));
     }
     grid_ships = world.ships.size();
     grid_valid = true;

@@ -78,10 +78,13 @@ bool holds_data(const City& city) {
 }
 
 bool holds_back(const GoodsLedger::Ware& w) {
-    const auto in_sample = [](const GoodsLedger::Sample& s) { return s.flows[kHeldBack] != 0; };
-    return w.running[kHeldBack] != 0 || w.quarter_sums[kHeldBack] != 0 ||
-           std::any_of(w.by_minute.begin(), w.by_minute.end(), in_sample) ||
-           std::any_of(w.by_quarter.begin(), w.by_quarter.end(), in_sample);
+    // Gathered without a test per sample: a ledger that holds nothing back,
+    // the usual one, is read to its end either way, and the state hash asks
+    // every ware of every town on every call.
+    std::uint32_t held = w.running[kHeldBack] | w.quarter_sums[kHeldBack];
+    for (const GoodsLedger::Sample& s : w.by_minute) held |= s.flows[kHeldBack];
+    for (const GoodsLedger::Sample& s : w.by_quarter) held |= s.flows[kHeldBack];
+    return held != 0;
 }
 
 template <std::size_t Flows>

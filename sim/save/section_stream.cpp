@@ -137,11 +137,23 @@ void write_claims(Writer& out, const World& world) {
         const auto tiles = std::count_if(island->claims.begin(), island->claims.end(),
                                          [](std::uint8_t claim) { return claim != kNoCity; });
         out.u32(static_cast<std::uint32_t>(tiles));
+        // Room for every claimed tile at once, then each record put in its
+        // place: an island claims thousands of tiles, and the state hash
+        // writes them all on every call.
+        std::vector<std::uint8_t>& bytes = out.out.bytes;
+        const std::size_t start = bytes.size();
+        bytes.resize(start + static_cast<std::size_t>(tiles) * kClaimedTileSize);
+        std::uint8_t* record = bytes.data() + start;
         for (std::size_t i = 0; i < island->claims.size(); ++i) {
             if (island->claims[i] == kNoCity) continue;
-            out.u16(static_cast<std::uint16_t>(i % width));
-            out.u16(static_cast<std::uint16_t>(i / width));
-            out.u8(island->claims[i]);
+            const auto x = static_cast<std::uint16_t>(i % width);
+            const auto y = static_cast<std::uint16_t>(i / width);
+            record[0] = static_cast<std::uint8_t>(x);
+            record[1] = static_cast<std::uint8_t>(x >> 8);
+            record[2] = static_cast<std::uint8_t>(y);
+            record[3] = static_cast<std::uint8_t>(y >> 8);
+            record[4] = island->claims[i];
+            record += kClaimedTileSize;
         }
     });
 }

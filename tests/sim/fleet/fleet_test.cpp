@@ -146,6 +146,20 @@ TEST_F(SampleSea, TheFleetsSeaMapFollowsConstruction) {
     EXPECT_EQ(sim.fleet.sea_map(), fresh());
 }
 
+// A lent map is read in place until a coast changes; then the fleet keeps a
+// copy of its own current and the lent map stays as it was.
+TEST_F(SampleSea, ALentSeaMapIsCopiedWhenACoastChanges) {
+    const SeaMap lent = fresh();
+    const SeaMap untouched = lent;
+    Simulation sim(world, table, figures, Rules{}, Simulation::LentSeaMap{lent});
+    EXPECT_EQ(&sim.fleet.sea_map(), &lent);
+    place_ground_by_hand(sim, world.cities.front().island);
+    EXPECT_NE(&sim.fleet.sea_map(), &lent);
+    EXPECT_EQ(sim.fleet.sea_map().sailable[sim.fleet.sea_map().index(30, 30)], 0);
+    EXPECT_EQ(sim.fleet.sea_map(), fresh());
+    EXPECT_EQ(lent, untouched);
+}
+
 // The map is made on the first question: changes before it are not told to
 // a map that is not there, and the one made then shows them all.
 TEST_F(SampleSea, TheSeaMapFirstAskedAfterChangesShowsThem) {
