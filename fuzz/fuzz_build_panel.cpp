@@ -1,9 +1,14 @@
-// A BAU.GAD from the bytes up to the first NUL made into the build page over
-// Halvoria's menu and over a menu whose categories point at gadgets it may
-// lack, then the rest of the bytes as steps of 6 bytes: x and y (two bytes
-// each), whether the button is down, and a byte whose bits pick what is
-// available, whether moving is allowed, blueprint mode, the rotation and
+// The first byte picks the menu (bit 0: Halvoria's, or one whose categories
+// point at gadgets it may lack) and whether the page has texts (bit 1); a
+// BAU.GAD from the next bytes up to the first NUL is made into the build page
+// over them, then the rest of the bytes are steps of 6 bytes: x and y (two
+// bytes each), whether the button is down, and a byte whose bits pick what
+// is available, whether moving is allowed, blueprint mode, the rotation and
 // the pictures' sizes. Every step refreshes the page and reads its help.
+//
+// An input makes one page: all four pairs of menu and texts for every input
+// were four times the work over the same layout and steps, and each pair
+// stays reachable by the first byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +86,8 @@ const ta::TextTable& texts() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t end = input.find('\0');
     const std::string_view text = input.substr(0, end);
     const std::string_view steps = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
@@ -91,38 +97,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ta::Goods goods;
     const std::vector<std::string> lines(40, "help");
 
-    for (const tu::BuildMenuDefinition* menu : {&tu::original_build_menu(), &odd}) {
-        for (const ta::TextTable* with : {static_cast<const ta::TextTable*>(nullptr), &texts()}) {
-            tavro::app::BuildPanel panel(layout, *menu, with);
-            std::uint8_t bits = 0;
-            const tavro::app::BuildPanel::Available available = [&bits](std::uint32_t id) {
-                return ((id ^ bits) & 1) == 0 || (bits & 0x80) != 0;
-            };
-            const tavro::app::BuildPanel::SpriteSize sprite_size =
-                [&bits](int, int index) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
-                if ((bits & 0x40) != 0) return std::nullopt;
-                return std::pair{(bits & 0x20) != 0 ? std::numeric_limits<std::int32_t>::min() : index,
-                                 (bits & 0x10) != 0 ? std::numeric_limits<std::int32_t>::max() : 3};
-            };
-            for (std::size_t at = 0; at + 6 <= steps.size(); at += 6) {
-                const auto* b = reinterpret_cast<const std::uint8_t*>(steps.data() + at);
-                bits = b[5];
-                panel.moving_allowed = (bits & 2) != 0;
-                panel.blueprint_mode = (bits & 4) != 0;
-                if ((bits & 0x0F) == 0x0F) (void)panel.deselect();
-                if ((bits & 0x0F) == 0x0E) panel.reselect();
-                if ((bits & 0x0F) == 0x0D)
-                    panel.show_tool(static_cast<tavro::app::BuildPanel::Tool>(b[4] % 5));
-                if ((bits & 0x0F) == 0x0C) (void)panel.show(20501 + b[4]);
-                bool consumed = false;
-                (void)panel.mouse(coordinate(b[0], b[1]), coordinate(b[2], b[3]), (b[4] & 1) != 0, available,
-                                  consumed);
-                panel.refresh(table, available, static_cast<std::uint8_t>(bits >> 3), sprite_size, goods);
-                (void)panel.help(lines);
-                (void)panel.help({});
-                (void)panel.shown_action(available);
-            }
-        }
+    const tu::BuildMenuDefinition& menu = (data[0] & 1) != 0 ? odd : tu::original_build_menu();
+    const ta::TextTable* with = (data[0] & 2) != 0 ? &texts() : nullptr;
+    tavro::app::BuildPanel panel(layout, menu, with);
+    std::uint8_t bits = 0;
+    const tavro::app::BuildPanel::Available available = [&bits](std::uint32_t id) {
+        return ((id ^ bits) & 1) == 0 || (bits & 0x80) != 0;
+    };
+    const tavro::app::BuildPanel::SpriteSize sprite_size =
+        [&bits](int, int index) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+        if ((bits & 0x40) != 0) return std::nullopt;
+        return std::pair{(bits & 0x20) != 0 ? std::numeric_limits<std::int32_t>::min() : index,
+                         (bits & 0x10) != 0 ? std::numeric_limits<std::int32_t>::max() : 3};
+    };
+    for (std::size_t at = 0; at + 6 <= steps.size(); at += 6) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(steps.data() + at);
+        bits = b[5];
+        panel.moving_allowed = (bits & 2) != 0;
+        panel.blueprint_mode = (bits & 4) != 0;
+        if ((bits & 0x0F) == 0x0F) (void)panel.deselect();
+        if ((bits & 0x0F) == 0x0E) panel.reselect();
+        if ((bits & 0x0F) == 0x0D) panel.show_tool(static_cast<tavro::app::BuildPanel::Tool>(b[4] % 5));
+        if ((bits & 0x0F) == 0x0C) (void)panel.show(20501 + b[4]);
+        bool consumed = false;
+        (void)panel.mouse(coordinate(b[0], b[1]), coordinate(b[2], b[3]), (b[4] & 1) != 0, available,
+                          consumed);
+        panel.refresh(table, available, static_cast<std::uint8_t>(bits >> 3), sprite_size, goods);
+        (void)panel.help(lines);
+        (void)panel.help({});
+        (void)panel.shown_action(available);
     }
     return 0;
 }

@@ -1,13 +1,24 @@
-// The first byte picks a selection panel, the rest is its layout (for the
-// city panel: its city page, with the sample's trade and stock pages; for
-// the shipyard one of its two pages, the sample's other page beside it; for
-// the ship panel: its ROUTE, MUSIK, PIRATORD and TRANSFER layouts, parted by
-// form feeds, with the sample's others). The panel is refreshed, asked for
-// the help of every gadget and clicked and slid at every gadget, for every
-// production, town store, shipyard, castle and some houses of the sample
-// game (the ship panel: for every ship, on every page) and the treaties
-// view, as the local player and as a spectator, and picks a map point. The
-// treaty window takes its treaty or its tribute layout from the bytes.
+// The first byte picks a selection panel, the second the selection it shows
+// and the third the player, the round and the gadgets clicked; the rest is
+// its layout (for the city panel: its city page, with the sample's trade and
+// stock pages; for the shipyard one of its two pages, the sample's other page
+// beside it; for the ship panel: its ROUTE, MUSIK, PIRATORD and TRANSFER
+// layouts, parted by form feeds, with the sample's others). The selection is
+// one of the sample game's productions, town stores, shipyards, castles and
+// some houses, a cell off every island or the treaties view (the ship panel:
+// one of its ships or one it no longer holds); the player the local one or a
+// spectator; the round the first or a repeated selection (the ship panel: one
+// of its eight pages, with the pirates' or the first city as the partner),
+// shown after the round before it. The panel is refreshed, then asked for
+// the help of an eighth of its gadgets, from the sixteenth the bytes pick,
+// and clicked and slid at each, refreshed after each, and picks a map point.
+// The treaty window takes its treaty or its tribute layout from the bytes.
+//
+// An input shows one selection to one player in one round over an eighth of
+// the gadgets: every selection for both players in every round over all
+// gadgets was several hundred times the work of one such input, all of it
+// the panel's over the same layout, and every selection, player, round and
+// gadget stays reachable by the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -187,40 +198,46 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, std::string_v
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static LayoutStage stage;
-    if (size == 0) return 0;
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (size < 3) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
     std::unique_ptr<tp::SelectionPanel> panel = make_panel(data[0], text);
     auto* ship_panel = is_ship_panel(data[0]) ? static_cast<tp::ShipPanel*>(panel.get()) : nullptr;
-    std::vector<ts::Command> orders;
-    std::int32_t serial = 0;
-    for (const tp::Selection& chosen : ship_panel != nullptr ? stage.ships : stage.selections) {
-        for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
-            tp::Selection s = chosen;
-            s.serial = ++serial;
-            const tp::PanelContext c = stage.context(player);
-            for (int round = 0; round < (ship_panel != nullptr ? 8 : 2); ++round) {
-                panel->refresh(s, c);
-                if (ship_panel != nullptr) {
-                    // Every page, with the pirates' or the first city as the partner.
-                    ship_panel->page = static_cast<std::uint8_t>(round);
-                    ship_panel->trade_city = tp::CityKey{0, static_cast<std::uint8_t>(round % 2)};
-                    panel->refresh(s, c);
-                }
-                // The page may change with every click: ask the panel shown each time.
-                const std::size_t count = panel->panel().layout().gadgets.size();
-                for (std::size_t k = 0; k < count && k < panel->panel().layout().gadgets.size(); ++k) {
-                    const std::int32_t id = panel->panel().layout().gadgets[k].id;
-                    (void)panel->help(id, s, c);
-                    panel->clicked({tavro::ui::PanelEvent::Kind::click, id}, s, c, orders);
-                    panel->clicked({tavro::ui::PanelEvent::Kind::slide, id}, s, c, orders);
-                    panel->refresh(s, c);
-                }
-                if (panel->picking()) panel->picked(70000, 3, s, c, orders);
-                (void)panel->take_request();
-                s.repeat = 1;
-            }
-            stage.names.cancel();
+    const std::vector<tp::Selection>& choices = ship_panel != nullptr ? stage.ships : stage.selections;
+    tp::Selection s = choices[data[1] % choices.size()];
+    s.serial = 1;
+    const std::uint8_t player = (data[2] & 1) != 0 ? 255 : 0;
+    const int round = ((data[2] >> 1) & 7) % (ship_panel != nullptr ? 8 : 2);
+    const tp::PanelContext c = stage.context(player);
+    const auto show_round = [&](int shown) {
+        s.repeat = shown > 0 ? 1 : 0;
+        panel->refresh(s, c);
+        if (ship_panel != nullptr) {
+            // Every page, with the pirates' or the first city as the partner.
+            ship_panel->page = static_cast<std::uint8_t>(shown);
+            ship_panel->trade_city = tp::CityKey{0, static_cast<std::uint8_t>(shown % 2)};
+            panel->refresh(s, c);
         }
+    };
+    // The round before is shown first, so that the panel sees the selection
+    // repeated and the page turned.
+    if (round > 0) show_round(round - 1);
+    show_round(round);
+    std::vector<ts::Command> orders;
+    // An eighth of the gadgets from the sixteenth the high bits pick, wrapping round.
+    // The page may change with every click: ask the panel shown each time.
+    const std::size_t count = panel->panel().layout().gadgets.size();
+    const std::size_t start = count * (data[2] >> 4) / 16;
+    for (std::size_t n = 0; n < (count + 7) / 8; ++n) {
+        const std::size_t k = (start + n) % count;
+        if (k >= panel->panel().layout().gadgets.size()) continue;
+        const std::int32_t id = panel->panel().layout().gadgets[k].id;
+        (void)panel->help(id, s, c);
+        panel->clicked({tavro::ui::PanelEvent::Kind::click, id}, s, c, orders);
+        panel->clicked({tavro::ui::PanelEvent::Kind::slide, id}, s, c, orders);
+        panel->refresh(s, c);
     }
+    if (panel->picking()) panel->picked(70000, 3, s, c, orders);
+    (void)panel->take_request();
+    stage.names.cancel();
     return 0;
 }

@@ -1,9 +1,14 @@
 // The first byte picks the ship list, the city list or one of the military
-// tab's unit panels, the rest is its layout. The panel is refreshed, asked
-// for the help of every gadget, clicked at every gadget, paged by the wheel
-// and handed a map pick, over the sample game, as the local player and as a
-// spectator, with unit selections of one and several ships and land units,
-// of another player's and of units the World no longer holds.
+// tab's unit panels, the second the unit selection (one or several ships or
+// land units, of another player's, units the World no longer holds, none),
+// the player (the local one or a spectator) and whether shift and ctrl are
+// held; the rest is its layout. The panel is refreshed, asked for the help
+// of every gadget, clicked at every gadget, paged by the wheel and handed a
+// map pick, over the sample game.
+//
+// An input shows one selection to one player: all 18 selections for both
+// players and both modifier states were 72 times the work of one, all of it
+// the panel's over the same layout, and every one stays reachable.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,36 +107,32 @@ std::unique_ptr<tp::SelectionPanel> make_panel(std::uint8_t maker, ta::GadgetLay
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static UnitStage stage;
-    if (size == 0) return 0;
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (size < 2) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::unique_ptr<tp::SelectionPanel> panel =
         make_panel(data[0], ta::parse_gad(text, [](std::string_view) { return std::nullopt; }));
+    const std::vector<tu::UnitRef>& chosen = stage.choices[(data[1] >> 2) % stage.choices.size()];
+    const std::uint8_t player = (data[1] & 1) != 0 ? 255 : 0;
     std::vector<ts::Command> orders;
     const tp::Selection selection;
-    for (const std::vector<tu::UnitRef>& chosen : stage.choices) {
-        for (const std::uint8_t player : {std::uint8_t{0}, std::uint8_t{255}}) {
-            for (const bool held : {false, true}) {
-                tu::UnitSelection units;
-                units.set(*stage.world, chosen);
-                tp::PanelContext c = stage.context(player, units);
-                c.shift = c.ctrl = held;
-                panel->opened();
-                panel->refresh(selection, c);
-                const std::size_t count = panel->panel().layout().gadgets.size();
-                for (std::size_t k = 0; k < count; ++k) {
-                    const std::int32_t id = panel->panel().layout().gadgets[k].id;
-                    (void)panel->help(id, selection, c);
-                    panel->clicked({tu::PanelEvent::Kind::click, id}, selection, c, orders);
-                    panel->refresh(selection, c);
-                }
-                for (const std::int32_t steps : {-1000, 1, INT32_MIN, INT32_MAX}) (void)panel->wheel(steps);
-                panel->refresh(selection, c);
-                panel->picked(70000, 3, selection, c, orders);
-                (void)panel->take_request();
-                (void)panel->back();
-                stage.names.cancel();
-            }
-        }
+    tu::UnitSelection units;
+    units.set(*stage.world, chosen);
+    tp::PanelContext c = stage.context(player, units);
+    c.shift = c.ctrl = (data[1] & 2) != 0;
+    panel->opened();
+    panel->refresh(selection, c);
+    const std::size_t count = panel->panel().layout().gadgets.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t id = panel->panel().layout().gadgets[k].id;
+        (void)panel->help(id, selection, c);
+        panel->clicked({tu::PanelEvent::Kind::click, id}, selection, c, orders);
+        panel->refresh(selection, c);
     }
+    for (const std::int32_t steps : {-1000, 1, INT32_MIN, INT32_MAX}) (void)panel->wheel(steps);
+    panel->refresh(selection, c);
+    panel->picked(70000, 3, selection, c, orders);
+    (void)panel->take_request();
+    (void)panel->back();
+    stage.names.cancel();
     return 0;
 }

@@ -92,6 +92,18 @@ std::string BuildPanel::name_of(const ui::BuildCategory& of, std::size_t index) 
     return of.name(index, texts != nullptr ? texts->section(of.section) : kNone);
 }
 
+std::string BuildPanel::tool_name(Tool which) const {
+    // The name its button in the tools' category has, without making the
+    // category: the title asks for it at every refresh.
+    const auto index = static_cast<std::size_t>(which);
+    if (index >= std::size(kToolButtons)) return {};
+    if (kToolButtons[index].tool == Tool::demolish && texts != nullptr) {
+        const std::vector<std::string>& lines = texts->section("ABRISS");
+        if (!lines.empty()) return lines.front();
+    }
+    return ui::tr(kToolButtons[index].label);
+}
+
 bool BuildPanel::tool_shown(Tool which) const {
     const ui::BuildCategory* shown = selected_category();
     return shown != nullptr && shown->tools && tool == which;
@@ -410,7 +422,7 @@ void BuildPanel::refresh_title(const assets::BuildingType* type) {
     std::optional<std::string> name;
     bool planned = false;
     if (shown != nullptr && shown->tools) {
-        name = name_of(tools_category(category), static_cast<std::size_t>(tool));
+        name = tool_name(tool);
         planned = tool == Tool::copy;
     } else if (shown != nullptr && type != nullptr) {
         name = name_of(*shown, shown->index_of(type->id).value_or(0));

@@ -98,6 +98,7 @@ public:
 
 private:
     bool tool_shown(Tool which) const;
+    std::string tool_name(Tool which) const;
     const ui::BuildCategory* selected_category() const;
     void select_category(std::int32_t id);
     // The steps of a mouse step: the open popup, then the page itself.

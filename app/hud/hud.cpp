@@ -119,8 +119,8 @@ Hud::Hud(SDL_Renderer* sdl, const assets::GameDirectory& installation, const ass
     hide_bar_buttons();
     make_main_menu();
     make_menus();
-    make_strip();
-    make_bubbles();
+    make_strip(optional_layout(*directory, "TUTOR.GAD"));
+    make_bubbles(optional_layout(*directory, "BUBBLE.GAD"), own_texts ? &*own_texts : nullptr);
     prepare_control_panel();
     const std::optional<assets::GadgetLayout> info = optional_layout(*directory, "INFO.GAD");
     make_info_panel(info ? &*info : nullptr);
@@ -285,8 +285,21 @@ void Hud::make_multiplayer_menu(const ui::FormStyle& style) {
     multiplayer_menu->settings_menu.preview_colours = preview_palette(palette);
 }
 
-void Hud::make_strip() {
-    std::optional<assets::GadgetLayout> strip = optional_layout(*directory, "TUTOR.GAD");
+void Hud::remake_strip(std::optional<assets::GadgetLayout> strip, std::optional<assets::GadgetLayout> bubble,
+                       const assets::TextTable* given) {
+    tutor_panel.reset();
+    tutor_gadgets.clear();
+    mission_text_size = {};
+    mission_text_x = 0;
+    mission_column_x = std::numeric_limits<std::int32_t>::max();
+    gfx_tutor = kTutorSprite;
+    bubble_panel.reset();
+    tutor_texts = given != nullptr ? given->section("TUTOR") : std::vector<std::string>{};
+    make_strip(std::move(strip));
+    make_bubbles(std::move(bubble), given);
+}
+
+void Hud::make_strip(std::optional<assets::GadgetLayout> strip) {
     if (!strip) return;
     if (const auto tutor = strip->constant("GFXTUTOR")) gfx_tutor = *tutor;
     for (const assets::Gadget& g : strip->gadgets) {
@@ -305,15 +318,14 @@ void Hud::make_strip() {
     tutor_panel->set_visible(kStripButton, false);
 }
 
-void Hud::make_bubbles() {
-    std::optional<assets::GadgetLayout> layout = optional_layout(*directory, "BUBBLE.GAD");
+void Hud::make_bubbles(std::optional<assets::GadgetLayout> layout, const assets::TextTable* given) {
     if (!layout) return;
     bubble_panel.emplace(std::move(*layout), 1.0);
     for (const assets::Gadget& g : bubble_panel->layout().gadgets) {
         if (g.kind != 0) bubble_panel->set_visible(g.id, false);
     }
-    if (!own_texts) return;
-    const std::vector<std::string>& entries = own_texts->section("BUBBLES");
+    if (given == nullptr) return;
+    const std::vector<std::string>& entries = given->section("BUBBLES");
     for (std::int32_t k = 0; k < kBubblePairs; ++k) {
         for (std::int32_t part = 0; part < 2; ++part) {
             const auto entry = static_cast<std::size_t>(2 * k + part);

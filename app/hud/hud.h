@@ -469,6 +469,11 @@ public:
     std::int32_t mission_text_x = 0;
     std::int32_t mission_column_x = std::numeric_limits<std::int32_t>::max();
     std::optional<ui::Panel> bubble_panel;
+    // Makes the mission strip and the bubbles again over these layouts (none:
+    // the layout did not load) with the TUTOR and BUBBLES sections of `given`
+    // (null: no texts); the rest of the interface stays as it is.
+    void remake_strip(std::optional<assets::GadgetLayout> strip, std::optional<assets::GadgetLayout> bubble,
+                      const assets::TextTable* given);
     // The running tutorial, absent outside tutorial games; this frame's
     // bubbles, and the facts of its last computation with their frame time
     // (0 for none).
@@ -491,7 +496,8 @@ public:
     // mission strip's background.
     std::int32_t gfx_baumat = 46;
     std::int32_t gfx_ware = 192;
-    std::int32_t gfx_tutor = 645;
+    static constexpr std::int32_t kTutorSprite = 645;
+    std::int32_t gfx_tutor = kTutorSprite;
     // The goods window's background and shadow, made with the menus.
     std::vector<std::uint8_t> parchment;
     std::uint8_t shadow_colour = 0;
@@ -628,8 +634,8 @@ private:
     void hide_bar_buttons();
     void make_main_menu();
     void make_menus();
-    void make_strip();
-    void make_bubbles();
+    void make_strip(std::optional<assets::GadgetLayout> strip);
+    void make_bubbles(std::optional<assets::GadgetLayout> layout, const assets::TextTable* given);
     void prepare_control_panel();
     void make_info_panel(const assets::GadgetLayout* info);
     void make_options_panel();

@@ -186,19 +186,22 @@ void Hud::draw_mission(const sim::World& game) {
     panel.set_text(sg::kMissionText, std::move(text));
     panel.set_visible(sg::kMissionText, true);
     for (std::int32_t i = 0; i < sg::kPageLines; ++i) panel.set_visible(sg::kFirstPageLine + i, false);
-    bool scrollable = panel.max_scroll(sg::kMissionText, fonts) > 0;
+    // Wrapping the text is most of a frame's strip: it is done once per width.
+    std::int32_t last_line = panel.max_scroll(sg::kMissionText, fonts);
+    bool scrollable = last_line > 0;
     if (scrollable && mission_column_x != std::numeric_limits<std::int32_t>::max()) {
         // The text ends 4 units left of the right-hand column.
         const std::int64_t h = std::int64_t{mission_column_x} + e - mission_text_x;
         const std::int64_t width = h < 5 ? 1 : std::min(std::int64_t{mission_text_size[0]} + e, h - 4);
         panel.set_size(sg::kMissionText, hc::clamp_i32(width), mission_text_size[1]);
-        scrollable = panel.max_scroll(sg::kMissionText, fonts) > 0;
+        last_line = panel.max_scroll(sg::kMissionText, fonts);
+        scrollable = last_line > 0;
     }
     for (std::int32_t i = 0; i < sg::kArrowParts; ++i) {
         panel.set_visible(sg::kFirstBack + i, scrollable);
         panel.set_visible(sg::kFirstOn + i, scrollable && i > 0);
     }
-    mission_page = std::min(mission_page, panel.max_scroll(sg::kMissionText, fonts));
+    mission_page = std::min(mission_page, last_line);
     panel.set_scroll(sg::kMissionText, mission_page);
     ui->draw(panel.draw(fonts), strip.x, strip.y, s);
 }

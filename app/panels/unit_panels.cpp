@@ -418,7 +418,7 @@ public:
         // A selection whose units all vanished has no owner to order for.
         const std::uint8_t owner = units.owner(world);
         if (owner != context.player || owner == sim::kNoPlayer) return;
-        const std::int32_t d = event.id - base;
+        const std::int64_t d = offset(event.id);
         if (d >= kFirstFormation && d < kScatter) {
             units.formation(world, *context.figures, static_cast<std::size_t>(d - kFirstFormation));
             regroup(units, context, orders);
@@ -446,7 +446,7 @@ public:
 
     std::optional<std::string> help(std::int32_t id, const Selection&,
                                     const PanelContext& context) const override {
-        const std::int32_t d = id - base;
+        const std::int64_t d = offset(id);
         if (d >= kFirstFormation && d <= kScatter)
             return panel_detail::bar_line(context, static_cast<std::size_t>(d + (ships ? 118 : 126)));
         if (d == kGroupStop) return panel_detail::bar_line(context, ships ? 128 : 136);
@@ -464,6 +464,10 @@ public:
     std::int32_t base = 50000;
 
 private:
+    // A gadget's place after the group's first Id; a layout's Id may be any
+    // number, far below the base.
+    std::int64_t offset(std::int32_t id) const { return std::int64_t{id} - base; }
+
     // The units move into their new arrangement round their centre.
     static void regroup(const ui::UnitSelection& units, const PanelContext& context,
                         std::vector<sim::Command>& orders) {

@@ -461,4 +461,21 @@ TEST_F(BuildPageRefresh, TitlesOfToolsAndBlueprints) {
     EXPECT_TRUE(state(31033).hidden) << "nothing to build, no title";
 }
 
+TEST_F(BuildPageRefresh, EachToolsTitleIsItsButtonsName) {
+    // With the texts, demolishing is named by ABRISS; without, every tool by the program.
+    for (const ta::TextTable* with :
+         {static_cast<const ta::TextTable*>(&texts), static_cast<const ta::TextTable*>(nullptr)}) {
+        panel.texts = with;
+        const tu::BuildCategory tools = panel.tools_category(bp::kTools);
+        for (std::size_t k = 0; k < tools.size(); ++k) {
+            SCOPED_TRACE(k);
+            panel.show_tool(static_cast<Tool>(k));
+            refresh();
+            EXPECT_EQ(state(31033).text, panel.name_of(tools, k));
+            EXPECT_FALSE(state(31033).hidden);
+        }
+    }
+    EXPECT_EQ(state(31033).text, tu::tr("build.tool.templates"));
+}
+
 }  // namespace build_panel_cases

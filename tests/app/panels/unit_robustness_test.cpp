@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -130,6 +132,34 @@ TEST(UnitPanelRobustness, BrokenWorldsGiveNoCrash) {
                 panel->clicked({tu::PanelEvent::Kind::click, g.id}, tp::Selection{}, c, orders);
             panel->picked(1, 1, tp::Selection{}, c, orders);
         }
+    }
+}
+
+// A layout's Ids may lie at the ends of their range, far below the group
+// panels' first Id: they are no group gadget, have no help and order nothing.
+TEST(UnitPanelRobustness, GroupGadgetIdsAtTheEndsOfTheirRangeOrderNothing) {
+    ShipTown t;
+    ta::GadgetLayout layout;
+    for (const std::int32_t id : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+        ta::Gadget g;
+        g.id = id;
+        g.kind = 5;
+        g.size = {10, 10};
+        layout.gadgets.push_back(g);
+    }
+    for (const bool ships : {true, false}) {
+        SCOPED_TRACE(ships);
+        const std::unique_ptr<tp::SelectionPanel> panel = tp::make_group_panel(layout, ships);
+        tu::UnitSelection units;
+        units.set(t.world, {{tu::UnitRef::kShip, kAtKontor}});
+        tp::PanelContext c = t.context(0);
+        c.units = &units;
+        std::vector<ts::Command> orders;
+        for (const ta::Gadget& g : layout.gadgets) {
+            EXPECT_EQ(panel->help(g.id, tp::Selection{}, c), std::nullopt);
+            panel->clicked({tu::PanelEvent::Kind::click, g.id}, tp::Selection{}, c, orders);
+        }
+        EXPECT_TRUE(orders.empty());
     }
 }
 
