@@ -4,11 +4,13 @@
 // its coast, then two ticks: an order that is refused changes neither the
 // ships, yards, players and islands nor the towns' records (their sections'
 // fingerprint); holds and yards stay in their bounds; and after the ticks the
-// World is consistent and the state hash the Simulation kept from the input's
-// start equals one made afresh. An order's first effects need no more ticks:
-// the first plans the ordered ship's way (or starts the yard's work), the
-// second moves it on; hashing the whole game around every order cost more
-// than the orders themselves.
+// World is consistent and the state hash equals one made afresh (no fleet
+// order changes a map tile, so the map's kept block hashes have nothing to go
+// stale on and the input makes no hash before its orders). An order's first
+// effects need no more ticks: the first plans the ordered ship's way (the
+// planner's window and its plans per tick bound that search) or starts the
+// yard's work, the second moves it on; hashing the whole game around every
+// order cost more than the orders themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,9 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tavro_fuzz::GiveBack give_back{world, *sample.world};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
                         ts::Simulation::LentSeaMap{sea});
-    // Keeps the map's block hashes from here on, so that the last hash is
-    // made from them and checked against one made afresh.
-    (void)game.state_hash();
     // The records after one order are those before the next.
     std::optional<Fleetwide> before;
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
