@@ -2,15 +2,22 @@
 // the world loader. The input is a u32 (little-endian) length, that many bytes
 // of a scenario file (its SZENE plan, RANDTAB and stored islands) and the rest
 // as one native template ("NordNat/med01.scp"), in a temporary installation
-// that holds the sample's templates (written once per process). Generating
-// fails with a message or gives a file; loading that file fails with a
-// message or gives a World that passes the check.
+// that holds the sample's templates (written once per process; the native
+// template whenever it changed). Generating fails with a message or gives a
+// file; loading that file fails with a message or gives a World that passes
+// the check.
+//
+// Generating and loading the planned islands is nearly all of an input's
+// time, each island read from its template and made into an island map by
+// both; the world's size and its islands are the input's.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,10 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                std::size_t{data[3]} << 24;
     if (length > size - 4) return 0;
     const std::uint8_t* scenario = data + 4;
-    const std::vector<std::uint8_t> native(scenario + length, data + size);
-    const auto put = halvkit::core::write_file(
-        installation.root / tavro::assets::templates::template_path(0, 2, 1, true), native);
-    if (!put.ok()) __builtin_trap();
+    // The template is written only when it differs from the last input's:
+    // most inputs change the scenario alone.
+    static std::vector<std::uint8_t> written;
+    static bool any_written = false;
+    const std::span<const std::uint8_t> native(scenario + length, data + size);
+    if (!any_written || !std::equal(native.begin(), native.end(), written.begin(), written.end())) {
+        written.assign(native.begin(), native.end());
+        const auto put = halvkit::core::write_file(
+            installation.root / tavro::assets::templates::template_path(0, 2, 1, true), written);
+        if (!put.ok()) __builtin_trap();
+        any_written = true;
+    }
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(scenario, scenario + length));
     if (!file.ok()) return 0;
     std::vector<std::string> warnings;

@@ -1,14 +1,19 @@
 // A world plan from settings read off the bytes (sides from 150 and players
 // from 0, so some are refused; the landscape's numbers as they come) over a
 // fixed template list: a refusal only for settings out of range, otherwise a
-// plan that keeps its rules and comes out the same a second time.
+// plan that keeps its rules, and settings seen again in the run must give the
+// plan they gave the first time.
 //
-// A side is 150 to 849 tiles, or 4001 to 4100 (refused) when its top bit is
+// A side is 150 to 649 tiles, or 4001 to 4100 (refused) when its top bit is
 // set. The planner's rules are the same at every size, and a larger world
 // only gives it more islands to place, each tried against all placed before:
-// sides of up to 4,000 made an input cost some 20 ms, nearly all of it in
-// those tries. A world of 849 tiles a side still asks for more islands than a
-// plan may hold, and the planner's tests plan the largest and most crowded.
+// sides of up to 849 made an input cost some 5 ms (4,000 before, 20 ms),
+// nearly all of it in those tries. A world of 649 tiles a side still asks for
+// more islands than a plan may hold and has room for the giant template class
+// (from 350,000 tiles), and the planner's tests plan the largest and most
+// crowded. An input plans once: the planner's tests plan the same settings
+// twice, and a repeat here (see generation_repeats.h) checks it after other
+// inputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/generation_repeats.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/generation/world_planner.h"
 #include "tests/sim/generation/planner_fixture.h"
@@ -27,7 +33,7 @@ namespace sim = tavro::sim;
 
 std::uint32_t plan_side(std::uint16_t value) {
     if ((value & 0x8000) != 0) return 4001 + (value & 0x7fff) % 100;
-    return 150 + value % 700;
+    return 150 + value % 500;
 }
 
 sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
@@ -59,6 +65,32 @@ sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
+std::vector<std::uint8_t> plan_settings_key(const sim::WorldSettings& s) {
+    using tavro_fuzz::append_key;
+    std::vector<std::uint8_t> key;
+    append_key(key, s.width);
+    append_key(key, s.height);
+    append_key(key, s.players);
+    append_key(key, static_cast<std::uint8_t>(s.islands));
+    append_key(key, static_cast<std::uint8_t>(s.villages));
+    append_key(key, static_cast<std::uint8_t>(s.volcano_islands));
+    append_key(key, s.level);
+    append_key(key, static_cast<std::uint8_t>(s.island_sizes));
+    append_key(key, static_cast<std::uint8_t>(s.island_shapes));
+    append_key(key, s.starts_together);
+    append_key(key, s.gold_islands);
+    const auto& l = s.landscape;
+    append_key(key, l.land);
+    append_key(key, l.min_side);
+    append_key(key, l.max_side);
+    append_key(key, static_cast<std::uint8_t>(l.spread));
+    append_key(key, static_cast<std::uint8_t>(l.gap));
+    append_key(key, static_cast<std::uint8_t>(l.outline));
+    append_key(key, l.veins);
+    append_key(key, s.seed);
+    return key;
+}
+
 bool plan_refusable(const sim::WorldSettings& s) {
     return s.width < 200 || s.width > 4000 || s.height < 200 || s.height > 4000 || s.players == 0 ||
            s.players > 12;
@@ -68,6 +100,8 @@ bool plan_refusable(const sim::WorldSettings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<sim::TemplateInfo> templates = sim::planner_fixture::template_list();
+    // Whole plans of up to some 10 KB each.
+    static tavro_fuzz::GenerationRepeats<sim::WorldPlan> repeats(4096);
     const sim::WorldSettings settings = plan_settings_of(std::span<const std::uint8_t>(data, size));
     std::vector<std::string> warnings;
     const auto plan = sim::plan_world(settings, templates, &warnings);
@@ -77,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (plan_refusable(settings)) std::abort();
     if (!sim::planner_fixture::plan_faults(settings, plan.value()).empty()) std::abort();
-    const auto again = sim::plan_world(settings, templates, nullptr);
-    if (!again.ok() || !(again.value() == plan.value())) std::abort();
+    if (!repeats.same_as_before(plan_settings_key(settings), plan.value())) std::abort();
     return 0;
 }
