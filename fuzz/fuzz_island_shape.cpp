@@ -23,7 +23,6 @@
 #include "assets/island_file.h"
 #include "fuzz/generation_repeats.h"
 #include "halvkit/core/byte_io.h"
-#include "halvkit/core/checksums.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "tests/sim/generation/shapes/shape_fixture.h"
 
@@ -71,54 +70,46 @@ shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
     return r;
 }
 
-std::vector<std::uint8_t> shape_request_key(const shapes::ShapeRequest& r) {
-    using tavro_fuzz::append_key;
-    std::vector<std::uint8_t> key;
-    append_key(key, r.width);
-    append_key(key, r.height);
-    append_key(key, r.climate);
-    append_key(key, r.branched);
-    append_key(key, r.volcano);
-    append_key(key, static_cast<std::uint8_t>(r.coast));
-    append_key(key, r.forest);
-    append_key(key, r.lakes);
-    append_key(key, r.lake_mountains);
-    append_key(key, r.big_mountains);
-    append_key(key, r.small_mountains);
-    append_key(key, r.size_class);
-    append_key(key, r.number);
-    append_key(key, r.land_share);
-    append_key(key, r.seed);
+std::uint64_t shape_request_key(tavro_fuzz::GenerationDigest& d, const shapes::ShapeRequest& r) {
+    d.add(r.width).add(r.height).add(r.climate).add(r.branched).add(r.volcano);
+    d.add(static_cast<std::uint8_t>(r.coast)).add(r.forest).add(r.lakes).add(r.lake_mountains);
+    d.add(r.big_mountains)
+        .add(r.small_mountains)
+        .add(r.size_class)
+        .add(r.number)
+        .add(r.land_share)
+        .add(r.seed);
     for (const std::vector<std::uint32_t>* list : {&r.trees, &r.ground}) {
-        append_key(key, list->size());
-        for (const std::uint32_t id : *list) append_key(key, id);
+        d.add(list->size());
+        for (const std::uint32_t id : *list) d.add(id);
     }
-    return key;
+    return d.finish();
 }
 
-// The island as far as a repeat compares it: its header and its tiles' hash.
-struct ShapeResult {
-    tavro::assets::IslandHeader header;
-    std::size_t layers = 0;
-    std::uint64_t tiles = 0;
-
-    friend bool operator==(const ShapeResult&, const ShapeResult&) = default;
-};
-
-ShapeResult shape_result_of(const tavro::assets::Island& island) {
-    ShapeResult result{island.header, island.layers.size(), 0};
-    if (!island.layers.empty())
-        result.tiles = halvkit::core::xxh64(tavro::assets::large_tile_bytes(island.layers[0]), 0);
-    return result;
+// The whole island: its header's values and every tile of every layer.
+std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d, const tavro::assets::Island& island) {
+    const tavro::assets::IslandHeader& h = island.header;
+    d.add_text(h.chunk).add(h.number).add(h.width).add(h.height).add(h.flags).add(h.x).add(h.y);
+    d.add(h.template_number).add(h.size_class).add(h.climate).add(h.no_template).add(h.deposits.size());
+    d.add(h.player_bits).add(h.state_a).add(h.epoch).add(h.fertility).add(h.drought).add(h.drought_time);
+    d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
+    for (const auto& layer : island.layers) {
+        d.add(layer.size());
+        for (const tavro::assets::IslandTile& tile : layer)
+            d.add(tile.id).add(tile.x).add(tile.y).add(tile.bits);
+    }
+    return d.finish();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static tavro_fuzz::GenerationRepeats<ShapeResult> repeats(1u << 14);
+    static tavro_fuzz::GenerationRepeats repeats;
+    static tavro_fuzz::GenerationDigest digest;
     const shapes::ShapeRequest request = request_of(std::span<const std::uint8_t>(data, size));
     const tavro::assets::Island island = shapes::make_island(request);
     if (!shapes::fixture::island_fault(request, island).empty()) std::abort();
-    if (!repeats.same_as_before(shape_request_key(request), shape_result_of(island))) std::abort();
+    const std::uint64_t key = shape_request_key(digest, request);
+    if (!repeats.same_as_before(key, shape_island_digest(digest, island))) std::abort();
     return 0;
 }

@@ -65,30 +65,47 @@ sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-std::vector<std::uint8_t> plan_settings_key(const sim::WorldSettings& s) {
-    using tavro_fuzz::append_key;
-    std::vector<std::uint8_t> key;
-    append_key(key, s.width);
-    append_key(key, s.height);
-    append_key(key, s.players);
-    append_key(key, static_cast<std::uint8_t>(s.islands));
-    append_key(key, static_cast<std::uint8_t>(s.villages));
-    append_key(key, static_cast<std::uint8_t>(s.volcano_islands));
-    append_key(key, s.level);
-    append_key(key, static_cast<std::uint8_t>(s.island_sizes));
-    append_key(key, static_cast<std::uint8_t>(s.island_shapes));
-    append_key(key, s.starts_together);
-    append_key(key, s.gold_islands);
+std::uint64_t plan_settings_key(tavro_fuzz::GenerationDigest& d, const sim::WorldSettings& s) {
+    d.add(s.width).add(s.height).add(s.players).add(static_cast<std::uint8_t>(s.islands));
+    d.add(static_cast<std::uint8_t>(s.villages))
+        .add(static_cast<std::uint8_t>(s.volcano_islands))
+        .add(s.level);
+    d.add(static_cast<std::uint8_t>(s.island_sizes)).add(static_cast<std::uint8_t>(s.island_shapes));
+    d.add(s.starts_together).add(s.gold_islands).add(s.seed);
     const auto& l = s.landscape;
-    append_key(key, l.land);
-    append_key(key, l.min_side);
-    append_key(key, l.max_side);
-    append_key(key, static_cast<std::uint8_t>(l.spread));
-    append_key(key, static_cast<std::uint8_t>(l.gap));
-    append_key(key, static_cast<std::uint8_t>(l.outline));
-    append_key(key, l.veins);
-    append_key(key, s.seed);
-    return key;
+    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.outline)).add(l.veins);
+    return d.finish();
+}
+
+// Every value of the plan.
+std::uint64_t plan_digest(tavro_fuzz::GenerationDigest& d, const sim::WorldPlan& plan) {
+    const auto& p = plan.plan;
+    d.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
+    d.add(p.value_108);
+    for (const auto& good : p.goods) d.add(good.good).add(good.extra).add(good.amount);
+    d.add(p.islands.size());
+    for (const auto& i : p.islands) {
+        d.add(i.climate)
+            .add(i.size_class)
+            .add(i.flags)
+            .add(i.number)
+            .add(i.template_number)
+            .add(i.x)
+            .add(i.y);
+    }
+    d.add(plan.start_areas.size());
+    for (const auto& a : plan.start_areas) d.add(a.x).add(a.y).add(a.home).add(a.reach);
+    d.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
+    d.add(plan.own_islands.size());
+    for (const auto& o : plan.own_islands)
+        d.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
+    const auto& l = plan.landscape;
+    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
+    d.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
+    d.add_text(l.name);
+    return d.finish();
 }
 
 bool plan_refusable(const sim::WorldSettings& s) {
@@ -100,8 +117,8 @@ bool plan_refusable(const sim::WorldSettings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<sim::TemplateInfo> templates = sim::planner_fixture::template_list();
-    // Whole plans of up to some 10 KB each.
-    static tavro_fuzz::GenerationRepeats<sim::WorldPlan> repeats(4096);
+    static tavro_fuzz::GenerationRepeats repeats;
+    static tavro_fuzz::GenerationDigest digest;
     const sim::WorldSettings settings = plan_settings_of(std::span<const std::uint8_t>(data, size));
     std::vector<std::string> warnings;
     const auto plan = sim::plan_world(settings, templates, &warnings);
@@ -111,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (plan_refusable(settings)) std::abort();
     if (!sim::planner_fixture::plan_faults(settings, plan.value()).empty()) std::abort();
-    if (!repeats.same_as_before(plan_settings_key(settings), plan.value())) std::abort();
+    const std::uint64_t key = plan_settings_key(digest, settings);
+    if (!repeats.same_as_before(key, plan_digest(digest, plan.value()))) std::abort();
     return 0;
 }
