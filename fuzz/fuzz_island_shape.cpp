@@ -1,8 +1,8 @@
 // An island of its own shape from a request read off the bytes (sides 16 to
-// 63, up to 7 lakes and 15 mountains of each size, every other field as it
-// comes, package trees and ground on ids of no other use): the island must be
-// whole, and a request seen again in the run must give the island it gave
-// the first time.
+// 63, most up to 39; up to 7 lakes and 15 mountains of each size; every other
+// field as it comes, package trees and ground on ids of no other use): the
+// island must be whole, and a request seen again in the run must give the
+// island it gave the first time.
 //
 // Making the island is all of an input's time and grows with its area and
 // the tries its lakes and mountains make, so an input makes it once: the
@@ -10,9 +10,10 @@
 // eight threads, and a repeat here (see generation_repeats.h) checks it after
 // other inputs. The sides stop at 63 (79 before, 200 before that) since every
 // step of the shape meets its coasts, lakes and mountains there, and the
-// rough outline of large islands starts at 60; above 7 lakes or 15 mountains
-// an island of that size only adds tries that fail as those fail. The shape
-// tests make islands of up to 300 tiles a side with up to 12 mountains.
+// outline of large islands (a rim and a steeper fall) starts at 60; above 7
+// lakes or 15 mountains an island of that size only adds tries that fail as
+// those fail. The shape tests make islands of up to 300 tiles a side with up
+// to 12 mountains.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,6 @@ namespace {
 namespace shapes = tavro::sim::shapes;
 
 constexpr std::uint8_t kMostListed = 8;
-constexpr std::uint8_t kSideRange = 48;
 constexpr std::uint8_t kLakeRange = 8;
 constexpr std::uint8_t kMountainRange = 16;
 // Building ids that no table of the island shapes uses.
@@ -46,11 +46,17 @@ void read_list(halvkit::core::ByteReader& in, std::vector<std::uint32_t>& list) 
     }
 }
 
+// Bytes below 232 give a side of 16 to 39 tiles, the rest one of 40 to 63:
+// most inputs make small islands, and every size stays within reach.
+std::uint16_t shape_side(std::uint8_t byte) {
+    return static_cast<std::uint16_t>(byte < 232 ? 16 + byte % 24 : 40 + (byte - 232));
+}
+
 shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
     halvkit::core::ByteReader in(bytes);
     shapes::ShapeRequest r;
-    r.width = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
-    r.height = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
+    r.width = shape_side(in.u8().value_or(0));
+    r.height = shape_side(in.u8().value_or(0));
     const std::uint8_t flags = in.u8().value_or(0);
     r.climate = flags & 1;
     r.branched = (flags & 2) != 0;

@@ -4,16 +4,16 @@
 // plan that keeps its rules, and settings seen again in the run must give the
 // plan they gave the first time.
 //
-// A side is 150 to 649 tiles, or 4001 to 4100 (refused) when its top bit is
-// set. The planner's rules are the same at every size, and a larger world
-// only gives it more islands to place, each tried against all placed before:
-// sides of up to 849 made an input cost some 5 ms (4,000 before, 20 ms),
-// nearly all of it in those tries. A world of 649 tiles a side still asks for
-// more islands than a plan may hold and has room for the giant template class
-// (from 350,000 tiles), and the planner's tests plan the largest and most
-// crowded. An input plans once: the planner's tests plan the same settings
-// twice, and a repeat here (see generation_repeats.h) checks it after other
-// inputs.
+// A side is 150 to 649 tiles (most of them up to 449), or 4001 to 4100
+// (refused) when its top bit is set. The planner's rules are the same at
+// every size, and a larger world only gives it more islands to place, each
+// tried against all placed before: sides of up to 849 made an input cost some
+// 5 ms (of up to 4,000, 20 ms), nearly all of it in those tries. Sides of up
+// to 649 still reach the giant template class (from 350,000 tiles) and
+// crowded own worlds; the planner's tests plan the largest and most crowded
+// (4,000 tiles a side, 250 islands). An input plans once: the planner's tests
+// plan the same settings twice and on several threads, and a repeat here (see
+// generation_repeats.h) checks it after other inputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +31,13 @@ namespace {
 
 namespace sim = tavro::sim;
 
+// Seven values in eight give a side of 150 to 449, the eighth one of 450 to
+// 649: most inputs plan worlds of a few dozen islands, and every size stays
+// within reach.
 std::uint32_t plan_side(std::uint16_t value) {
     if ((value & 0x8000) != 0) return 4001 + (value & 0x7fff) % 100;
-    return 150 + value % 500;
+    if ((value & 7) == 7) return 450 + (value >> 3) % 200;
+    return 150 + value % 300;
 }
 
 sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
