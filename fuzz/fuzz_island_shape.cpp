@@ -1,5 +1,5 @@
 // An island of its own shape from a request read off the bytes (sides 16 to
-// 63, most up to 39; up to 7 lakes and 15 mountains of each size; every other
+// 63, most up to 31; up to 7 lakes and 15 mountains of each size; every other
 // field as it comes, package trees and ground on ids of no other use): the
 // island must be whole, and a request seen again in the run must give the
 // island it gave the first time.
@@ -8,7 +8,10 @@
 // the tries its lakes and mountains make, so an input makes it once: the
 // shape tests check that a request gives the same island twice and from
 // eight threads, and a repeat here (see generation_repeats.h) checks it after
-// other inputs. The sides stop at 63 (79 before, 200 before that) since every
+// other inputs. Seven side bytes in eight give 16 to 31 tiles, since making
+// the island grows with its area and the small ones meet the same steps; the
+// rest give 32 to 63, the large-island outline (60 to 63) on four values of
+// 256. The sides stop at 63 (79 before, 200 before that) since every
 // step of the shape meets its coasts, lakes and mountains there, and the
 // outline of large islands (a rim and a steeper fall) starts at 60; above 7
 // lakes or 15 mountains an island of that size only adds tries that fail as
@@ -46,10 +49,10 @@ void read_list(halvkit::core::ByteReader& in, std::vector<std::uint32_t>& list) 
     }
 }
 
-// Bytes below 232 give a side of 16 to 39 tiles, the rest one of 40 to 63:
+// Bytes below 224 give a side of 16 to 31 tiles, the rest one of 32 to 63:
 // most inputs make small islands, and every size stays within reach.
 std::uint16_t shape_side(std::uint8_t byte) {
-    return static_cast<std::uint16_t>(byte < 232 ? 16 + byte % 24 : 40 + (byte - 232));
+    return static_cast<std::uint16_t>(byte < 224 ? 16 + byte % 16 : 32 + (byte - 224));
 }
 
 shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
