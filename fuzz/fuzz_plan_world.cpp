@@ -4,12 +4,11 @@
 // plan that keeps its rules, and settings seen again in the run must give the
 // plan they gave the first time.
 //
-// A side is 150 to 649 tiles (most of them 180 to 299), or 4001 to 4100
+// A side is 150 to 649 tiles (most of them up to 449), or 4001 to 4100
 // (refused) when its top bit is set. The planner's rules are the same at
 // every size, and a larger world only gives it more islands to place, each
 // tried against all placed before: sides of up to 849 made an input cost some
-// 5 ms (of up to 4,000, 20 ms), nearly all of it in those tries, so seven
-// side values in eight stay at the low end and the eighth reaches any side. Sides of up
+// 5 ms (of up to 4,000, 20 ms), nearly all of it in those tries. Sides of up
 // to 649 still reach the giant template class (from 350,000 tiles) and
 // crowded own worlds; the planner's tests plan the largest and most crowded
 // (4,000 tiles a side, 250 islands). An input plans once: the planner's tests
@@ -32,13 +31,13 @@ namespace {
 
 namespace sim = tavro::sim;
 
-// Seven values in eight give a side of 180 to 299, the eighth one of 150 to
-// 649: most inputs plan worlds of a few islands, and every size (the refused
-// ones below 200 too) stays within reach.
+// Seven values in eight give a side of 150 to 449, the eighth one of 450 to
+// 649: most inputs plan worlds of a few dozen islands, and every size stays
+// within reach.
 std::uint32_t plan_side(std::uint16_t value) {
     if ((value & 0x8000) != 0) return 4001 + (value & 0x7fff) % 100;
-    if ((value & 7) == 7) return 150 + (value >> 3) % 500;
-    return 180 + value % 120;
+    if ((value & 7) == 7) return 450 + (value >> 3) % 200;
+    return 150 + value % 300;
 }
 
 sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
