@@ -1,16 +1,26 @@
 // A scenario whose islands are planned, through the island generator and then
-// the world loader. The input is a u32 (little-endian) length, that many bytes
-// of a scenario file (its SZENE plan, RANDTAB and stored islands) and the rest
-// as one native template ("NordNat/med01.scp"), in a temporary installation
-// that holds the sample's templates (written once per process). Generating
-// fails with a message or gives a file; loading that file fails with a
-// message or gives a World that passes the check.
+// the world loader. The input is one byte for how many of the planned islands
+// are kept, a u32 (little-endian) length, that many bytes of a scenario file
+// (its SZENE plan, RANDTAB and stored islands) and the rest as one native
+// template ("NordNat/med01.scp"), in a temporary installation
+// that holds the sample's templates (written once per process; the native
+// template whenever it changed). Generating fails with a message or gives a
+// file; loading that file fails with a message or gives a World that passes
+// the check.
+//
+// Generating and loading the planned islands is nearly all of an input's
+// time, each island read from its template and made into an island map by
+// both, so seven count bytes in eight keep the plan's first 1 to 3 islands
+// (every step of both meets one island at a time); the eighth keeps 4 to 34,
+// and 255 all of them. The world's size and its islands are the input's.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +30,7 @@
 #include "assets/cod.h"
 #include "assets/game_directory.h"
 #include "assets/island_templates.h"
+#include "assets/scenario_chunks.h"
 #include "fuzz/sample_folders.h"
 #include "halvkit/core/files.h"
 #include "sim/generation/island_generator.h"
@@ -28,23 +39,62 @@
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_templates.h"
 
+namespace {
+
+// Bytes below 224 keep 1 to 3 planned islands, 224 to 254 keep 4 to 34, and
+// 255 keeps every one.
+std::size_t generate_kept_islands(std::uint8_t byte) {
+    if (byte == 255) return tavro::assets::kMaxPlanIslands;
+    return byte < 224 ? 1 + byte % 3 : 4 + (byte - 224);
+}
+
+// Cuts the SZENE plan to its first `kept` islands in place; a plan the reader
+// refuses, or one too short to be written back, stays as it is for the
+// generator to refuse or read.
+void generate_cut_plan(tavro::assets::ChunkFile& file, std::size_t kept) {
+    const auto plan = tavro::assets::load_scenario_plan(file);
+    if (!plan.ok() || !plan.value() || plan.value()->islands.size() <= kept) return;
+    const tavro::assets::Chunk* chunk = file.find("SZENE");
+    if (chunk == nullptr || chunk->size < tavro::assets::kScenarioPlanWrittenSize) return;
+    tavro::assets::ScenarioPlan cut = *plan.value();
+    cut.islands.resize(kept);
+    const std::vector<std::uint8_t> payload = tavro::assets::write_scenario_plan(file.payload(*chunk), cut);
+    if (payload.size() != chunk->size) __builtin_trap();
+    std::copy(payload.begin(), payload.end(),
+              file.bytes.begin() + static_cast<std::ptrdiff_t>(chunk->offset));
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro::assets::BuildingTable table = tavro_fuzz::sample_buildings();
     static const tavro_fuzz::TemplateFolder installation("fuzz-generate-islands");
-    if (size < 4) return 0;
+    if (size < 5) return 0;
+    const std::size_t kept = generate_kept_islands(data[0]);
+    ++data;
+    --size;
     const std::size_t length = std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16 |
                                std::size_t{data[3]} << 24;
     if (length > size - 4) return 0;
     const std::uint8_t* scenario = data + 4;
-    const std::vector<std::uint8_t> native(scenario + length, data + size);
-    const auto put = halvkit::core::write_file(
-        installation.root / tavro::assets::templates::template_path(0, 2, 1, true), native);
-    if (!put.ok()) __builtin_trap();
+    // The template is written only when it differs from the last input's:
+    // most inputs change the scenario alone.
+    static std::vector<std::uint8_t> written;
+    static bool any_written = false;
+    const std::span<const std::uint8_t> native(scenario + length, data + size);
+    if (!any_written || !std::equal(native.begin(), native.end(), written.begin(), written.end())) {
+        written.assign(native.begin(), native.end());
+        const auto put = halvkit::core::write_file(
+            installation.root / tavro::assets::templates::template_path(0, 2, 1, true), written);
+        if (!put.ok()) __builtin_trap();
+        any_written = true;
+    }
     auto file = tavro::assets::ChunkFile::from_bytes(std::vector<std::uint8_t>(scenario, scenario + length));
     if (!file.ok()) return 0;
+    generate_cut_plan(file.value(), kept);
     std::vector<std::string> warnings;
     tavro::sim::WorldStart start;
-    start.seed = size;
+    start.seed = size;  // the length of the input without its count byte
     auto generated =
         tavro::sim::generate_islands(file.value(), installation.directory, table, start, &warnings);
     if (!generated.ok()) {

@@ -1,17 +1,31 @@
 // An island of its own shape from a request read off the bytes (sides 16 to
-// 79, every other field as it comes, package trees and ground on ids of no
-// other use): the island must be whole and the same on a second call.
+// 63, most up to 31; up to 7 lakes and 15 mountains of each size; every other
+// field as it comes, package trees and ground on ids of no other use): the
+// island must be whole, and a request seen again in the run must give the
+// island it gave the first time.
 //
-// Making the island is nearly all of an input's time and grows with its
-// area; the sides stop at 79 (200 before, at 17 inputs a second) since every
-// step of the shape already meets its coasts, lakes and mountains there, and
-// the shape tests make islands of up to 300 tiles a side.
+// Making the island is all of an input's time and grows with its area and
+// the tries its lakes and mountains make, so an input makes it once: the
+// shape tests check that a request gives the same island twice and from
+// eight threads, and a repeat here (see generation_repeats.h) checks it after
+// other inputs. Seven side bytes in eight give 16 to 31 tiles, since making
+// the island grows with its area and the small ones meet the same steps; the
+// rest give 32 to 63, the large-island outline (60 to 63) on four values of
+// 256. The sides stop at 63 (79 before, 200 before that) since every
+// step of the shape meets its coasts, lakes and mountains there, and the
+// outline of large islands (a rim and a steeper fall) starts at 60; above 7
+// lakes or 15 mountains an island of that size only adds tries that fail as
+// those fail. The shape tests make islands of up to 300 tiles a side with up
+// to 12 mountains.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
+#include "assets/island_file.h"
+#include "fuzz/generation_repeats.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "tests/sim/generation/shapes/shape_fixture.h"
@@ -21,7 +35,8 @@ namespace {
 namespace shapes = tavro::sim::shapes;
 
 constexpr std::uint8_t kMostListed = 8;
-constexpr std::uint8_t kSideRange = 64;
+constexpr std::uint8_t kLakeRange = 8;
+constexpr std::uint8_t kMountainRange = 16;
 // Building ids that no table of the island shapes uses.
 constexpr std::uint32_t kOwnIds = 23000;
 
@@ -34,21 +49,27 @@ void read_list(halvkit::core::ByteReader& in, std::vector<std::uint32_t>& list) 
     }
 }
 
+// Bytes below 224 give a side of 16 to 31 tiles, the rest one of 32 to 63:
+// most inputs make small islands, and every size stays within reach.
+std::uint16_t shape_side(std::uint8_t byte) {
+    return static_cast<std::uint16_t>(byte < 224 ? 16 + byte % 16 : 32 + (byte - 224));
+}
+
 shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
     halvkit::core::ByteReader in(bytes);
     shapes::ShapeRequest r;
-    r.width = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
-    r.height = static_cast<std::uint16_t>(16 + in.u8().value_or(0) % kSideRange);
+    r.width = shape_side(in.u8().value_or(0));
+    r.height = shape_side(in.u8().value_or(0));
     const std::uint8_t flags = in.u8().value_or(0);
     r.climate = flags & 1;
     r.branched = (flags & 2) != 0;
     r.volcano = (flags >> 2) & 1;
     r.coast = static_cast<shapes::Roughness>(in.u8().value_or(1));
     r.forest = in.u8().value_or(1);
-    r.lakes = in.u8().value_or(0);
+    r.lakes = static_cast<std::uint8_t>(in.u8().value_or(0) % kLakeRange);
     r.lake_mountains = in.u8().value_or(255);
-    r.big_mountains = in.u8().value_or(0);
-    r.small_mountains = in.u8().value_or(0);
+    r.big_mountains = static_cast<std::uint8_t>(in.u8().value_or(0) % kMountainRange);
+    r.small_mountains = static_cast<std::uint8_t>(in.u8().value_or(0) % kMountainRange);
     r.size_class = in.u8().value_or(0);
     r.number = in.u8().value_or(0);
     r.land_share = in.u16().value_or(0);
@@ -58,12 +79,46 @@ shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
     return r;
 }
 
+std::uint64_t shape_request_key(tavro_fuzz::GenerationDigest& d, const shapes::ShapeRequest& r) {
+    d.add(r.width).add(r.height).add(r.climate).add(r.branched).add(r.volcano);
+    d.add(static_cast<std::uint8_t>(r.coast)).add(r.forest).add(r.lakes).add(r.lake_mountains);
+    d.add(r.big_mountains)
+        .add(r.small_mountains)
+        .add(r.size_class)
+        .add(r.number)
+        .add(r.land_share)
+        .add(r.seed);
+    for (const std::vector<std::uint32_t>* list : {&r.trees, &r.ground}) {
+        d.add(list->size());
+        for (const std::uint32_t id : *list) d.add(id);
+    }
+    return d.finish();
+}
+
+// The whole island: its header's values and every tile of every layer.
+std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d, const tavro::assets::Island& island) {
+    const tavro::assets::IslandHeader& h = island.header;
+    d.add_text(h.chunk).add(h.number).add(h.width).add(h.height).add(h.flags).add(h.x).add(h.y);
+    d.add(h.template_number).add(h.size_class).add(h.climate).add(h.no_template).add(h.deposits.size());
+    d.add(h.player_bits).add(h.state_a).add(h.epoch).add(h.fertility).add(h.drought).add(h.drought_time);
+    d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
+    for (const auto& layer : island.layers) {
+        d.add(layer.size());
+        for (const tavro::assets::IslandTile& tile : layer)
+            d.add(tile.id).add(tile.x).add(tile.y).add(tile.bits);
+    }
+    return d.finish();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static tavro_fuzz::GenerationRepeats repeats;
+    static tavro_fuzz::GenerationDigest digest;
     const shapes::ShapeRequest request = request_of(std::span<const std::uint8_t>(data, size));
     const tavro::assets::Island island = shapes::make_island(request);
     if (!shapes::fixture::island_fault(request, island).empty()) std::abort();
-    if (!(shapes::make_island(request) == island)) std::abort();
+    const std::uint64_t key = shape_request_key(digest, request);
+    if (!repeats.same_as_before(key, shape_island_digest(digest, island))) std::abort();
     return 0;
 }

@@ -1,9 +1,13 @@
 // Whole files through the world loader, with the sample installation's
 // building table: every chunk the loader reads, the extension chunk and the
-// final check; then the sea map of the world and one way planned across it,
-// from its first sailable cell to its last.
+// final check, which every World the loader returns must pass.
+//
+// The sea map and a way across it are not made here: they are the fleet's
+// reading of a World, not the loader's, and cost three quarters of an input
+// (a sea map labels every cell of a 500 x 350 world); the sea map's and the
+// route planner's tests cover islands on the world's edges and random maps,
+// and the order targets plan ways over the sample's sea map.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +17,6 @@
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/game_directory.h"
-#include "sim/fleet/sea_map.h"
-#include "sim/fleet/sea_planner.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
 #include "tools/halvwrite/sample_install.h"
@@ -47,28 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!tavro::sim::validate(world.value()).ok()) {
         __builtin_trap();  // the loader only returns worlds that pass the check
-    }
-    tavro::sim::SeaMap sea;
-    sea.rebuild(world.value(), table);
-    const auto first = std::find(sea.sailable.begin(), sea.sailable.end(), 1);
-    if (first == sea.sailable.end()) {
-        return 0;
-    }
-    const auto last = std::find(sea.sailable.rbegin(), sea.sailable.rend(), 1);
-    const auto from = static_cast<std::size_t>(first - sea.sailable.begin());
-    const auto to = sea.sailable.size() - 1 - static_cast<std::size_t>(last - sea.sailable.rbegin());
-    tavro::sim::SeaPlan plan;
-    plan.x = static_cast<std::int32_t>(from % sea.width);
-    plan.y = static_cast<std::int32_t>(from / sea.width);
-    plan.radius = 40;
-    plan.goal_x = static_cast<std::int32_t>(to % sea.width);
-    plan.goal_y = static_cast<std::int32_t>(to / sea.width);
-    plan.goal = [&plan](std::int32_t x, std::int32_t y) { return x == plan.goal_x && y == plan.goal_y; };
-    plan.long_range = true;
-    tavro::sim::SeaPlanner planner;
-    const tavro::sim::SeaPath path = planner.plan(sea, plan);
-    if (path.steps.size() > tavro::sim::SeaPlanner::kMaxStepBytes) {
-        __builtin_trap();
     }
     return 0;
 }

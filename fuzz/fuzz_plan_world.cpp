@@ -1,14 +1,19 @@
 // A world plan from settings read off the bytes (sides from 150 and players
 // from 0, so some are refused; the landscape's numbers as they come) over a
 // fixed template list: a refusal only for settings out of range, otherwise a
-// plan that keeps its rules and comes out the same a second time.
+// plan that keeps its rules, and settings seen again in the run must give the
+// plan they gave the first time.
 //
-// A side is 150 to 849 tiles, or 4001 to 4100 (refused) when its top bit is
-// set. The planner's rules are the same at every size, and a larger world
-// only gives it more islands to place, each tried against all placed before:
-// sides of up to 4,000 made an input cost some 20 ms, nearly all of it in
-// those tries. A world of 849 tiles a side still asks for more islands than a
-// plan may hold, and the planner's tests plan the largest and most crowded.
+// A side is 150 to 649 tiles (most of them up to 449), or 4001 to 4100
+// (refused) when its top bit is set. The planner's rules are the same at
+// every size, and a larger world only gives it more islands to place, each
+// tried against all placed before: sides of up to 849 made an input cost some
+// 5 ms (of up to 4,000, 20 ms), nearly all of it in those tries. Sides of up
+// to 649 still reach the giant template class (from 350,000 tiles) and
+// crowded own worlds; the planner's tests plan the largest and most crowded
+// (4,000 tiles a side, 250 islands). An input plans once: the planner's tests
+// plan the same settings twice and on several threads, and a repeat here (see
+// generation_repeats.h) checks it after other inputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/generation_repeats.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/generation/world_planner.h"
 #include "tests/sim/generation/planner_fixture.h"
@@ -25,9 +31,13 @@ namespace {
 
 namespace sim = tavro::sim;
 
+// Seven values in eight give a side of 150 to 449, the eighth one of 450 to
+// 649: most inputs plan worlds of a few dozen islands, and every size stays
+// within reach.
 std::uint32_t plan_side(std::uint16_t value) {
     if ((value & 0x8000) != 0) return 4001 + (value & 0x7fff) % 100;
-    return 150 + value % 700;
+    if ((value & 7) == 7) return 450 + (value >> 3) % 200;
+    return 150 + value % 300;
 }
 
 sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
@@ -59,6 +69,49 @@ sim::WorldSettings plan_settings_of(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
+std::uint64_t plan_settings_key(tavro_fuzz::GenerationDigest& d, const sim::WorldSettings& s) {
+    d.add(s.width).add(s.height).add(s.players).add(static_cast<std::uint8_t>(s.islands));
+    d.add(static_cast<std::uint8_t>(s.villages))
+        .add(static_cast<std::uint8_t>(s.volcano_islands))
+        .add(s.level);
+    d.add(static_cast<std::uint8_t>(s.island_sizes)).add(static_cast<std::uint8_t>(s.island_shapes));
+    d.add(s.starts_together).add(s.gold_islands).add(s.seed);
+    const auto& l = s.landscape;
+    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.outline)).add(l.veins);
+    return d.finish();
+}
+
+// Every value of the plan.
+std::uint64_t plan_digest(tavro_fuzz::GenerationDigest& d, const sim::WorldPlan& plan) {
+    const auto& p = plan.plan;
+    d.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
+    d.add(p.value_108);
+    for (const auto& good : p.goods) d.add(good.good).add(good.extra).add(good.amount);
+    d.add(p.islands.size());
+    for (const auto& i : p.islands) {
+        d.add(i.climate)
+            .add(i.size_class)
+            .add(i.flags)
+            .add(i.number)
+            .add(i.template_number)
+            .add(i.x)
+            .add(i.y);
+    }
+    d.add(plan.start_areas.size());
+    for (const auto& a : plan.start_areas) d.add(a.x).add(a.y).add(a.home).add(a.reach);
+    d.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
+    d.add(plan.own_islands.size());
+    for (const auto& o : plan.own_islands)
+        d.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
+    const auto& l = plan.landscape;
+    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
+    d.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
+    d.add_text(l.name);
+    return d.finish();
+}
+
 bool plan_refusable(const sim::WorldSettings& s) {
     return s.width < 200 || s.width > 4000 || s.height < 200 || s.height > 4000 || s.players == 0 ||
            s.players > 12;
@@ -68,6 +121,8 @@ bool plan_refusable(const sim::WorldSettings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<sim::TemplateInfo> templates = sim::planner_fixture::template_list();
+    static tavro_fuzz::GenerationRepeats repeats;
+    static tavro_fuzz::GenerationDigest digest;
     const sim::WorldSettings settings = plan_settings_of(std::span<const std::uint8_t>(data, size));
     std::vector<std::string> warnings;
     const auto plan = sim::plan_world(settings, templates, &warnings);
@@ -77,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (plan_refusable(settings)) std::abort();
     if (!sim::planner_fixture::plan_faults(settings, plan.value()).empty()) std::abort();
-    const auto again = sim::plan_world(settings, templates, nullptr);
-    if (!again.ok() || !(again.value() == plan.value())) std::abort();
+    const std::uint64_t key = plan_settings_key(digest, settings);
+    if (!repeats.same_as_before(key, plan_digest(digest, plan.value()))) std::abort();
     return 0;
 }

@@ -106,12 +106,30 @@ std::int32_t turn(std::int32_t i) {
 
 }  // namespace
 
+namespace {
+
+// The quarter wave unfolded into a whole turn once: the placement loops ask
+// for sines thousands of times a plan.
+constexpr std::array<std::int32_t, 64> kWholeTurn = [] {
+    std::array<std::int32_t, 64> turn{};
+    for (std::size_t i = 0; i < turn.size(); ++i) {
+        if (i <= 16) {
+            turn[i] = kSine[i];
+        } else if (i <= 32) {
+            turn[i] = kSine[32 - i];
+        } else if (i <= 48) {
+            turn[i] = -kSine[i - 32];
+        } else {
+            turn[i] = -kSine[64 - i];
+        }
+    }
+    return turn;
+}();
+
+}  // namespace
+
 std::int32_t sine(std::int32_t direction) {
-    const std::int32_t i = direction & 63;
-    if (i <= 16) return kSine[static_cast<std::size_t>(i)];
-    if (i <= 32) return kSine[static_cast<std::size_t>(32 - i)];
-    if (i <= 48) return -kSine[static_cast<std::size_t>(i - 32)];
-    return -kSine[static_cast<std::size_t>(64 - i)];
+    return kWholeTurn[static_cast<std::size_t>(direction & 63)];
 }
 
 std::int32_t cosine(std::int32_t direction) {

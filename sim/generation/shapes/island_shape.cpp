@@ -318,7 +318,9 @@ std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t
     one_island(half);
     close_corners(half);
     LandMap map = scale_up(half, width, height);
-    if (!settle(map) || !every_tile_has_coast(map) || !enough_land(map)) return std::nullopt;
+    // The land count is the cheaper check, so an attempt short of land is
+    // dropped before every tile's coast is looked at.
+    if (!settle(map) || !enough_land(map) || !every_tile_has_coast(map)) return std::nullopt;
     return map;
 }
 

@@ -623,25 +623,33 @@ TEST(GenerateIslands, ThePlannedSampleScenarioOpensWithItsIslands) {
     EXPECT_EQ(open(true).islands.size(), 11u);
 }
 
-// The seeds of the generator's fuzz target: a u32 length, the scenario file
-// and a native template; the loader's target also starts from the scenario.
+// The seeds of the generator's fuzz target: a byte for how many planned
+// islands are kept (255 all, 2 the first three), a u32 length, the scenario
+// file and a native template; the loader's target also starts from the
+// scenario.
 TEST(GeneratorFuzzSeeds, AreAsMade) {
     const hw::Bytes scenario = hw::planned_scenario();
-    const auto seed = [&](const hw::Bytes& file, const hw::Bytes& native) {
+    const auto seed = [&](std::uint8_t kept, const hw::Bytes& file, const hw::Bytes& native) {
         // Made at its full size at once: g++ -O3 reports a false overflow
-        // when a four-byte vector grows by an insert.
-        hw::Bytes bytes(4 + file.size() + native.size(), 0);
-        for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(file.size() >> (8 * i));
-        std::copy(file.begin(), file.end(), bytes.begin() + 4);
-        std::copy(native.begin(), native.end(), bytes.begin() + 4 + static_cast<std::ptrdiff_t>(file.size()));
+        // when a five-byte vector grows by an insert.
+        hw::Bytes bytes(5 + file.size() + native.size(), 0);
+        bytes[0] = kept;
+        for (std::size_t i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(file.size() >> (8 * i));
+        std::copy(file.begin(), file.end(), bytes.begin() + 5);
+        std::copy(native.begin(), native.end(), bytes.begin() + 5 + static_cast<std::ptrdiff_t>(file.size()));
         return bytes;
     };
     const auto [width, height] = hw::kSampleTemplateSizes[2];
     const ta::Island village = hw::native_template_island(0, 2, 1, width, height);
+    const hw::Bytes native = hw::native_template_file(village, false);
+    const hw::Bytes old_city = hw::native_template_file(village, true);
     const std::vector<std::pair<std::string, hw::Bytes>> seeds = {
-        {"planned", seed(scenario, hw::native_template_file(village, false))},
-        {"planned_old_city", seed(scenario, hw::native_template_file(village, true))},
-        {"planned_no_village", seed(scenario, {})},
+        {"planned", seed(255, scenario, native)},
+        {"planned_old_city", seed(255, scenario, old_city)},
+        {"planned_no_village", seed(255, scenario, {})},
+        {"planned_three_islands", seed(2, scenario, native)},
+        {"planned_old_city_three_islands", seed(2, scenario, old_city)},
+        {"planned_no_village_three_islands", seed(2, scenario, {})},
     };
     for (const auto& [name, bytes] : seeds) {
         EXPECT_EQ(tavro_test::kept_fuzz_seed("fuzz_generate_islands", name, bytes), bytes) << name;

@@ -81,16 +81,20 @@ inline std::vector<std::string> plan_faults(const WorldSettings& settings, const
     const std::int64_t width = settings.width;
     const std::int64_t height = settings.height;
     const std::int64_t gap = gap_of(settings);
+    // Each box once: island_box looks through every own island.
+    std::vector<Box> boxes;
+    boxes.reserve(islands.size());
+    for (std::size_t n = 0; n < islands.size(); ++n) boxes.push_back(island_box(plan, n));
     for (std::size_t n = 0; n < islands.size(); ++n) {
         const std::string name = "island " + std::to_string(n);
         if (islands[n].number != n)
             faults.push_back(name + ": numbered " + std::to_string(islands[n].number));
-        const Box a = island_box(plan, n);
+        const Box& a = boxes[n];
         if (a.x < 20 || a.y < 20 || a.x + a.w > width - 20 || a.y + a.h > height - 20) {
             faults.push_back(name + ": inside the margin");
         }
         for (std::size_t m = n + 1; m < islands.size(); ++m) {
-            const Box b = island_box(plan, m);
+            const Box& b = boxes[m];
             if (a.x + a.w + gap > b.x && b.x + b.w + gap > a.x && a.y + a.h + gap > b.y &&
                 b.y + b.h + gap > a.y) {
                 faults.push_back(name + ": closer than the gap to island " + std::to_string(m));
