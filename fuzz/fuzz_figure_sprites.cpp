@@ -1,10 +1,15 @@
 // figuren.cod text through the figure table, then every figure of it drawn
-// as a land figure, an effect, a building figure and a ship, at every zoom
-// and rotation, over an atlas whose sprites all have a size; run as a
+// as a land figure, an effect, a building figure and a ship, at one zoom and
+// rotation that the text's length picks, over an atlas whose sprites all have
+// a size; run as a
 // soldier, a hit, a tower's flash, a ship's smoke and a wreck through the
 // soldier figures and the combat effects; and every figure as a sea creature
 // and a townsman, with figure 70 as a market's juggler, through the ambient
 // life's frames and drawn from them.
+//
+// One zoom and rotation an input: the figure table's values reach every path
+// of the drawing at each of them, and drawing all twelve was most of an
+// input's time; the length picks them as it picks the place and the player.
 
 #include <cmath>
 #include <cstddef>
@@ -226,57 +231,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tr::FigureSprites out;
     tr::ShipSprites ship_out;
     const std::size_t count = std::min<std::size_t>(figures.types.size(), 4096);
-    for (unsigned zoom = 0; zoom < 3; ++zoom) {
-        for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
-            tr::WorldView view;
-            view.zoom = static_cast<tr::Zoom>(zoom);
-            view.rotation = rotation;
-            for (std::size_t n = 0; n < count; ++n) {
-                const auto number = static_cast<std::uint16_t>(n);
-                tr::FigureInstance f;
-                f.x = x;
-                f.y = y;
-                f.figure = number;
-                f.anim = static_cast<std::uint8_t>(n % 5);
-                f.frame = static_cast<std::uint8_t>(n % 9);
-                f.direction = static_cast<std::uint8_t>(n % 8);
-                f.height = 0.56;
-                f.crop_cut = static_cast<std::uint16_t>(n % 300);
-                f.owner = 0;
-                (void)tr::land_figure_sprites(f, world, view, layers, out);
-                tr::EffectFigure e;
-                e.x = x;
-                e.y = y;
-                e.height = 2.0;
-                e.figure = number;
-                e.anim = static_cast<std::uint8_t>(n % 3);
-                e.sheet = static_cast<std::uint8_t>(n % 11);
-                e.direction = static_cast<std::uint8_t>(n % 8);
-                (void)tr::effect_figure_sprites(e, world, view, layers, 12345, out);
-                tr::BuildingFigure b;
-                b.role = static_cast<tr::BuildingFigureRole>(n % 6);
-                b.x = x;
-                b.y = y;
-                b.height = 1.0;
-                b.figure = number;
-                b.owner = 0;
-                (void)tr::building_figure_sprites(b, world, ta::BuildingTable{}, view, layers, 777, out);
-                ts::Ship ship;
-                ship.id = static_cast<std::uint32_t>(n);
-                ship.figure = number;
-                ship.owner = 0;
-                ship.fine_x = static_cast<std::int32_t>(x * 4096);
-                ship.fine_y = static_cast<std::int32_t>(y * 4096);
-                ship.direction = static_cast<std::uint8_t>(n % 8);
-                ship.hit_points = static_cast<std::uint32_t>(n * 13);
-                ship.activity = static_cast<std::uint8_t>(n % 5);
-                ship.sunk = n % 3 == 0;
-                ship.white_flag = n % 4 == 0;
-                ship.elapsed_us = static_cast<std::uint32_t>(n * 7919);
-                ship.duration_us = 4000000;
-                (void)tr::ship_sprites(ship, world, view, layers, 4321, ship_out);
-            }
-        }
+    tr::WorldView view;
+    view.zoom = static_cast<tr::Zoom>(size % 3);
+    view.rotation = static_cast<std::uint8_t>(size / 3 % 4);
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto number = static_cast<std::uint16_t>(n);
+        tr::FigureInstance f;
+        f.x = x;
+        f.y = y;
+        f.figure = number;
+        f.anim = static_cast<std::uint8_t>(n % 5);
+        f.frame = static_cast<std::uint8_t>(n % 9);
+        f.direction = static_cast<std::uint8_t>(n % 8);
+        f.height = 0.56;
+        f.crop_cut = static_cast<std::uint16_t>(n % 300);
+        f.owner = 0;
+        (void)tr::land_figure_sprites(f, world, view, layers, out);
+        tr::EffectFigure e;
+        e.x = x;
+        e.y = y;
+        e.height = 2.0;
+        e.figure = number;
+        e.anim = static_cast<std::uint8_t>(n % 3);
+        e.sheet = static_cast<std::uint8_t>(n % 11);
+        e.direction = static_cast<std::uint8_t>(n % 8);
+        (void)tr::effect_figure_sprites(e, world, view, layers, 12345, out);
+        tr::BuildingFigure b;
+        b.role = static_cast<tr::BuildingFigureRole>(n % 6);
+        b.x = x;
+        b.y = y;
+        b.height = 1.0;
+        b.figure = number;
+        b.owner = 0;
+        (void)tr::building_figure_sprites(b, world, ta::BuildingTable{}, view, layers, 777, out);
+        ts::Ship ship;
+        ship.id = static_cast<std::uint32_t>(n);
+        ship.figure = number;
+        ship.owner = 0;
+        ship.fine_x = static_cast<std::int32_t>(x * 4096);
+        ship.fine_y = static_cast<std::int32_t>(y * 4096);
+        ship.direction = static_cast<std::uint8_t>(n % 8);
+        ship.hit_points = static_cast<std::uint32_t>(n * 13);
+        ship.activity = static_cast<std::uint8_t>(n % 5);
+        ship.sunk = n % 3 == 0;
+        ship.white_flag = n % 4 == 0;
+        ship.elapsed_us = static_cast<std::uint32_t>(n * 7919);
+        ship.duration_us = 4000000;
+        (void)tr::ship_sprites(ship, world, view, layers, 4321, ship_out);
     }
     fight(world, figures, layers, std::min<std::size_t>(count, 1024));
     ambient_frames(figures, count, layers);
