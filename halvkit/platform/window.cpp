@@ -94,7 +94,6 @@ Result<std::unique_ptr<Window>> Window::create(const WindowConfig& config) {
         }
     }
     window->vsync_ = config.vsync;
-    window->free_running_ = config.free_running;
     Result<Ok> made = window->make_renderer();
     if (!made.ok()) {
         // The window goes with `window`; the error already holds SDL's text.
@@ -281,11 +280,7 @@ void Window::set_free_running(bool on) {
 void Window::present() {
     const SdlCalls& sdl_calls = sdl();
     sdl_calls.RenderPresent(renderer_);
-    if (!vsync_) {
-        return;
-    }
-    if (free_running_) {
-        last_present_ns_ = 0;
+    if (!paced()) {
         return;
     }
     // Some drivers return at once even with vsync on; holding each frame for

@@ -52,9 +52,6 @@ struct WindowConfig {
     std::int32_t width = 0;                 // window coordinates
     std::int32_t height = 0;
     bool vsync = true;  // sync to the display and pace presents
-    // Frames that nothing shows or plays in real time (a scripted run's steps
-    // under the fixed clock): never synced or held, whatever `vsync` says.
-    bool free_running = false;
     bool fullscreen = false;
 };
 
@@ -96,7 +93,9 @@ public:
     void set_mouse_grab(bool on);
     bool mouse_confined() const;
     void set_vsync(bool on);
-    // See WindowConfig::free_running; the vsync wish is kept for later.
+    // Frames that nothing shows or plays in real time (a scripted run's steps
+    // under the fixed clock) are never synced or held; the vsync wish is kept
+    // for when they are paced again, which measures from the next present.
     void set_free_running(bool on);
     // Presents the frame; with vsync on it also paces frames (see frame_hold_ns).
     void present();

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/menus/multiplayer_event.h"
+#include "app/menus/multiplayer_menu.h"
 #include "halvkit/core/result.h"
 #include "halvkit/platform/clock.h"
 #include "net/client_session.h"
+#include "net/host_session.h"
 #include "net/lan.h"
 #include "tests/net/free_port.h"
 
@@ -76,6 +78,35 @@ inline std::optional<std::uint8_t> first_open_seat(const tavro::net::ClientSessi
         if (client.lobby.seats[i].kind == tavro::net::LobbySeat::Kind::Open)
             return static_cast<std::uint8_t>(i);
     return std::nullopt;
+}
+
+// Once the guest's lobby has come, the guest takes its first open seat and is
+// ready; whether the host then sees it there and everyone ready, each wait at
+// most `frames` frames.
+template <class Side>
+bool sit_and_ready(Side& host, Side& guest, int frames) {
+    using Kind = tavro::app::MultiplayerEvent::Kind;
+    const bool welcomed = run_both(host, guest, frames, [&] {
+        const tavro::net::ClientSession* client = guest.viewer->client_session();
+        return client && client->welcomed && !client->lobby.seats.empty() &&
+               guest.hud().multiplayer_menu->page == tavro::app::MultiplayerMenu::Page::lobby;
+    });
+    if (!welcomed) return false;
+    const std::optional<std::uint8_t> open = first_open_seat(*guest.viewer->client_session());
+    if (!open) return false;
+    tavro::app::MultiplayerEvent seat;
+    seat.kind = Kind::take_seat;
+    seat.seat = *open;
+    tavro::app::MultiplayerEvent ready;
+    ready.kind = Kind::set_ready;
+    ready.ready = true;
+    guest.push(seat);
+    guest.push(ready);
+    return run_both(host, guest, frames, [&] {
+        const tavro::net::ClientSession* now = guest.viewer->client_session();
+        const auto* hosting = host.viewer->host_session();
+        return now && now->seat == *open && hosting && hosting->everyone_ready();
+    });
 }
 
 }  // namespace tavro_test::loopback

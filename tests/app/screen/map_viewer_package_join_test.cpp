@@ -181,28 +181,7 @@ struct PkgjoinGame {
         guest.log += testing::internal::GetCapturedStderr();
     }
 
-    bool sit_and_ready() {
-        const bool welcomed = run(600, [&] {
-            const tn::ClientSession* client = guest.viewer->client_session();
-            return client && client->welcomed && !client->lobby.seats.empty() &&
-                   guest.hud().multiplayer_menu->page == MultiplayerMenu::Page::lobby;
-        });
-        if (!welcomed) return false;
-        const std::optional<std::uint8_t> open =
-            tavro_test::loopback::first_open_seat(*guest.viewer->client_session());
-        if (!open) return false;
-        MultiplayerEvent seat = pkgjoin_event(PkgjoinKind::take_seat);
-        seat.seat = *open;
-        MultiplayerEvent ready = pkgjoin_event(PkgjoinKind::set_ready);
-        ready.ready = true;
-        guest.push(seat);
-        guest.push(ready);
-        return run(600, [&] {
-            const tn::ClientSession* now = guest.viewer->client_session();
-            const tn::HostSession* hosting = host.viewer->host_session();
-            return now && now->seat == *open && hosting && hosting->everyone_ready();
-        });
-    }
+    bool sit_and_ready() { return tavro_test::loopback::sit_and_ready(host, guest, 600); }
 
     bool start() {
         host.push(pkgjoin_event(PkgjoinKind::start));

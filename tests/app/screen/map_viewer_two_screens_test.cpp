@@ -114,25 +114,7 @@ struct TwoScreensGame {
         join.host = "127.0.0.1";
         join.port = port;
         guest.push(join);
-        const bool welcomed = run(600, [&] {
-            const tn::ClientSession* client = guest.viewer->client_session();
-            return client && client->welcomed && !client->lobby.seats.empty() &&
-                   guest.hud().multiplayer_menu->page == MultiplayerMenu::Page::lobby;
-        });
-        if (!welcomed) return false;
-        const std::optional<std::uint8_t> open =
-            tavro_test::loopback::first_open_seat(*guest.viewer->client_session());
-        if (!open) return false;
-        MultiplayerEvent seat = two_screens_event(TwoScreensKind::take_seat);
-        seat.seat = *open;
-        MultiplayerEvent ready = two_screens_event(TwoScreensKind::set_ready);
-        ready.ready = true;
-        guest.push(seat);
-        guest.push(ready);
-        return run(600, [&] {
-            const tn::HostSession* hosting = host.viewer->host_session();
-            return guest.viewer->client_session()->seat == *open && hosting && hosting->everyone_ready();
-        });
+        return tavro_test::loopback::sit_and_ready(host, guest, 600);
     }
 
     // The host starts; both load and leave the menu when the game begins.
