@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/hud/hud.h"
@@ -48,8 +49,17 @@ constexpr std::array<std::uint64_t, 3> kMoments = {10, 610, 1210};
 constexpr const char* kFirstLayout =
     "Objekt: GADGET\nNummer: 0\nId: 30005\nKind: GAD_NIX\nPos: 0, 0\nSize: 10, 10\nEndObj\n";
 
+// The interface's files lie in memory where the system has a folder there:
+// on disk, every layout an input changed cost a flush of the file when it was
+// written again, a third of an input's time.
+std::filesystem::path files_base() {
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/dev/shm", ignored)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 struct HudStage {
-    tavro_test::render::InterfaceFiles files{"tavro_fuzz_hud"};
+    tavro_test::render::InterfaceFiles files{"tavro_fuzz_hud", files_base()};
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     ta::TextTable texts;
@@ -58,8 +68,7 @@ struct HudStage {
     // made besides the input's four panels reads the input.
     std::unique_ptr<tavro::app::Hud> hud;
     // What each layout file holds: a file is written again only when the
-    // input's part differs, as most mutations change one part of four, and
-    // rewriting a file costs the file system a flush of it.
+    // input's part differs, as most mutations change one part of four.
     std::array<std::optional<std::string>, 4> written;
 
     HudStage() {
