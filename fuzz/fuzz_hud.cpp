@@ -2,15 +2,21 @@
 // 640 × 480 or 4096 × 2160, by its value mod 3) and the moment it is drawn at
 // (10, 610 or 1210, by its value / 3 mod 3); the rest is four gadget layouts,
 // split at NUL: the control panel, the bottom bar, the mission strip and the
-// bubbles. The interface is made from them over the sample's sheets (every
-// panel, menu and window it has), laid out once and drawn once on a small
-// software surface; the gadget under the window's centre and the minimap's
-// tile at a point of its edge are asked. One size an input: the three
-// drawings were two thirds of an input's time, the largest size's minimap
-// most of it, and each layout is read the same whatever the window. What is
-// left is making the interface, which looks for the layouts of every other
-// panel and window too. The seeds are a few gadgets of each layout, written
-// with only the keys that are not 0, at each size.
+// bubbles, read from their files as the interface reads them. The interface,
+// made once over the sample's sheets (every panel, menu and window it has),
+// takes the control panel, the bar, the strip and the bubbles made from them,
+// is laid out once and drawn once on a small software surface; the gadget
+// under the window's centre and the minimap's tile at a point of its edge are
+// asked, and its game is cleared for the next input. One size an input: the
+// three drawings were two thirds of an input's time, the largest size's
+// minimap most of it, and each layout is read the same whatever the window.
+// The rest of the interface reads nothing of the input: made anew for each
+// input, with its search for every other panel's and window's layout, it was
+// near half of an input's time, and a layout written again on disk cost a
+// flush of its file, two thirds of what was left (the files now lie in
+// memory where the system has a folder there). What an input costs is the
+// reading of its four layouts and one drawing. The seeds are a few gadgets of
+// each layout, written with only the keys that are not 0, at each size.
 
 #include <SDL3/SDL.h>
 
