@@ -57,7 +57,8 @@ constexpr const char* kFirstLayout =
 
 // The interface's files lie in memory where the system has a folder there:
 // on disk, every layout an input changed cost a flush of the file when it was
-// written again, a third of an input's time.
+// written again, two thirds of an input's time once the interface was made
+// only once.
 std::filesystem::path files_base() {
     std::error_code ignored;
     if (std::filesystem::is_directory("/dev/shm", ignored)) return "/dev/shm";
@@ -70,8 +71,8 @@ struct HudStage {
     SDL_Renderer* renderer = nullptr;
     ta::TextTable texts;
     // The interface with its sheets, fonts, menus, windows and side panels,
-    // made once: making it was most of an input's time, and none of what it
-    // made besides the input's four panels reads the input.
+    // made once: making it was near half of an input's time, and none of
+    // what it made besides the input's four panels reads the input.
     std::unique_ptr<tavro::app::Hud> hud;
     // What each layout file holds: a file is written again only when the
     // input's part differs, as most mutations change one part of four.
