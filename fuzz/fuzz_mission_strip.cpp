@@ -4,7 +4,7 @@
 // the strip the tutorial's chapter (bits 1 to 3) and page (bits 4 to 6, one of
 // five), for the bubbles a sixteenth of the bubble numbers (bits 4 and 5 the
 // quarter, bits 1 and 2 the sixteenth in it); then TUTOR.GAD and BUBBLE.GAD
-// split at NUL, the rest the mission's text (its first 4 KiB). The interface,
+// split at NUL, the rest the mission's text (its first KiB). The interface,
 // made once over the sample's sheets and fonts, takes the strip or the bubbles
 // made from their layout and draws the strip without a tutorial and with the
 // chosen chapter on the chosen page, or each bubble number of the sixteenth.
@@ -53,8 +53,9 @@ constexpr std::array<std::pair<int, int>, 2> kStripScreens{{{320, 240}, {4096, 2
 constexpr int kStripBubbles = 16;
 constexpr std::array<std::int32_t, 5> kStripPages{-1, 0, 8, 42, 60};
 // The strip shows a few lines of the mission, scrolled by at most 255: a
-// longer text only gave the wrapping more to do.
-constexpr std::size_t kStripMissionText = 4096;
+// kibibyte holds more line breaks than that, and a longer text only gave the
+// wrapping more to do.
+constexpr std::size_t kStripMissionText = 1024;
 
 struct StripStage {
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_mission_strip"};
