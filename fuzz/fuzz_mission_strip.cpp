@@ -1,19 +1,22 @@
 // The mission strip or the bubbles from the bytes: a first byte sizes the
 // TUTOR and BUBBLES sections (short or long) and scrolls the mission, a
-// second picks the strip or the bubbles (bit 7), the screen size (bit 0), the
-// tutorial's chapter (bits 1 to 3) and a quarter of the bubble numbers (bits
-// 4 and 5); then TUTOR.GAD and BUBBLE.GAD split at NUL, the rest the
-// mission's text (its first 4 KiB). The interface, made once over the
-// sample's sheets and fonts, takes the strip or the bubbles made from their
-// layout and draws the strip without a tutorial and with the chosen chapter
-// on every page, or each bubble number of the quarter.
+// second picks the strip or the bubbles (bit 7), the screen size (bit 0), for
+// the strip the tutorial's chapter (bits 1 to 3) and page (bits 4 to 6, one of
+// five), for the bubbles a sixteenth of the bubble numbers (bits 4 and 5 the
+// quarter, bits 1 and 2 the sixteenth in it); then TUTOR.GAD and BUBBLE.GAD
+// split at NUL, the rest the mission's text (its first KiB). The interface,
+// made once over the sample's sheets and fonts, takes the strip or the bubbles
+// made from their layout and draws the strip without a tutorial and with the
+// chosen chapter on the chosen page, or each bubble number of the sixteenth.
 //
-// An input reads one layout and draws at one size, one chapter or 64
-// bubbles: the whole interface made anew for each input, both layouts, and
-// every chapter at both sizes with all 256 bubbles cost some fifty times the
-// work of one such input, and every layout, size, chapter and bubble stays
-// reachable by the bytes. The layouts are read without includes, which
-// `fuzz_gadget_layout` covers.
+// An input reads one layout and draws at one size the strip twice or 16
+// bubbles: the whole interface made anew for each input, both layouts, every
+// chapter on five pages at both sizes with all 256 bubbles, and a game made
+// for every input, cost many times the work of one such input (drawing more
+// pages or bubbles of one layout repeats the drawing, not the reading), and
+// every layout, size, chapter, page and bubble stays reachable by the bytes.
+// The texts and the game the strip reads are made once per run. The layouts
+// are read without includes, which `fuzz_gadget_layout` covers.
 
 #include <SDL3/SDL.h>
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,10 +50,12 @@ namespace ta = tavro::assets;
 constexpr const char* kControlPanel =
     "Objekt: GADGET\nNummer: 0\nId: 30005\nKind: GAD_NIX\nPos: 0, 0\nSize: 10, 10\nEndObj\n";
 constexpr std::array<std::pair<int, int>, 2> kStripScreens{{{320, 240}, {4096, 2160}}};
-constexpr int kStripBubbles = 64;
+constexpr int kStripBubbles = 16;
+constexpr std::array<std::int32_t, 5> kStripPages{-1, 0, 8, 42, 60};
 // The strip shows a few lines of the mission, scrolled by at most 255: a
-// longer text only gave the wrapping more to do.
-constexpr std::size_t kStripMissionText = 4096;
+// kibibyte holds more line breaks than that, and a longer text only gave the
+// wrapping more to do.
+constexpr std::size_t kStripMissionText = 1024;
 
 struct StripStage {
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_mission_strip"};
@@ -61,6 +67,14 @@ struct StripStage {
     std::unique_ptr<tavro::app::Hud> hud;
     const ta::BuildingTable buildings;
     const ta::FigureTable figures;
+    // The game whose mission the strip shows, made once: its sea and its
+    // parts were a tenth of an input, none of it the strip's. Drawing reads
+    // it only; an input sets the mission's text.
+    tavro::sim::World world{16, 16};
+    std::optional<tavro::sim::Simulation> simulation;
+    // The TUTOR and BUBBLES sections an input's first byte picks, each made
+    // the first time it is asked for.
+    std::map<std::pair<std::size_t, std::size_t>, ta::TextTable> texts;
 
     StripStage() {
         surface = SDL_CreateSurface(320, 240, SDL_PIXELFORMAT_RGBA32);
@@ -73,9 +87,23 @@ struct StripStage {
         if (!hud) std::abort();
         hud->player = 0;
         hud->options_model.mission_window = true;
+        world.players.resize(1);
+        world.missions.resize(1);
+        simulation.emplace(world, buildings, figures, tavro::sim::Rules{});
+    }
+
+    const ta::TextTable& texts_of(std::size_t tutor_lines, std::size_t bubble_lines) {
+        const auto [at, made] = texts.try_emplace({tutor_lines, bubble_lines});
+        if (made) {
+            for (std::size_t k = 0; k < tutor_lines; ++k)
+                at->second.sections["TUTOR"].push_back(std::string(k % 40, 'x'));
+            for (std::size_t k = 0; k < bubble_lines; ++k) at->second.sections["BUBBLES"].push_back("bubble");
+        }
+        return at->second;
     }
     ~StripStage() {
         hud.reset();
+        simulation.reset();
         SDL_DestroyRenderer(renderer);
         SDL_DestroySurface(surface);
     }
@@ -111,24 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         tutor = strip_layout(tutor_text);
     }
-    ta::TextTable texts;
     const std::size_t tutor_lines = (sizes & 1) != 0 ? 300 : sizes % 7;
     const std::size_t bubble_lines = (sizes & 2) != 0 ? 140 : sizes % 5;
-    for (std::size_t k = 0; k < tutor_lines; ++k) texts.sections["TUTOR"].push_back(std::string(k % 40, 'x'));
-    for (std::size_t k = 0; k < bubble_lines; ++k) texts.sections["BUBBLES"].push_back("bubble");
     tavro::app::Hud& hud = *stage.hud;
-    hud.remake_strip(std::move(tutor), std::move(bubble), &texts);
-    tavro::sim::World world(16, 16);
-    world.players.resize(1);
-    world.missions.resize(1);
+    hud.remake_strip(std::move(tutor), std::move(bubble), &stage.texts_of(tutor_lines, bubble_lines));
+    tavro::sim::World& world = stage.world;
     world.missions[0].text = std::string(input.substr(0, kStripMissionText));
-    tavro::sim::Simulation simulation(world, stage.buildings, stage.figures, tavro::sim::Rules{});
-    hud.simulation = &simulation;
+    hud.simulation = &*stage.simulation;
     hud.mission_page = sizes;
     const auto [w, h] = kStripScreens[view & 1];
     hud.layout(w, h, 0.0);
     if (bubbles) {
-        const int first_bubble = ((view >> 4) & 3) * kStripBubbles;
+        const int first_bubble = ((view >> 4) & 3) * 4 * kStripBubbles + ((view >> 1) & 3) * kStripBubbles;
         for (int n = first_bubble; n < first_bubble + kStripBubbles; ++n) {
             hud.bubbles = {static_cast<std::uint8_t>(n)};
             hud.draw_bubbles();
@@ -137,10 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hud.set_tutorial(std::nullopt);
         hud.draw_mission(world);
         hud.set_tutorial(static_cast<std::uint8_t>((view >> 1) % 5));
-        for (const std::int32_t page : {-1, 0, 8, 42, 60}) {
-            hud.tutorial->page = page;
-            hud.draw_mission(world);
-        }
+        hud.tutorial->page = kStripPages[((view >> 4) & 7) % kStripPages.size()];
+        hud.draw_mission(world);
     }
     // SDL keeps its commands until they are presented, and the text cache
     // every text of the frame: kept, they grew with every input, and an input
@@ -154,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hud.bubbles.clear();
     hud.remake_strip(std::nullopt, std::nullopt, nullptr);
     hud.simulation = nullptr;
+    std::string().swap(world.missions[0].text);
     return 0;
 }

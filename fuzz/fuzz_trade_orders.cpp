@@ -4,10 +4,12 @@
 // ship's way planned), then two ticks: after every order and every tick no
 // hold carries more than its size or a ware 0 with goods, no store went
 // beyond the wares there are, and after the ticks the World is consistent and
-// the state hash the Simulation keeps equals one made afresh. Transfers and
-// trade lists act at once; a route edit or a cart asked for shows in the
-// first tick (the ship's or cart's next stop planned) and the second moves it
-// on, so the input runs no more ticks than that.
+// its sections are written as peers hash them. Transfers and trade lists act
+// at once; a route edit or a cart asked for shows in the first tick (the
+// ship's or cart's next stop planned) and the second moves it on, so the
+// input runs no more ticks than that. The hash is made once: the input's
+// Simulation has kept no hash before it, so comparing it with one made
+// afresh compared the same work done twice (a quarter of an input).
 
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game.tick();
         if (!trade_sound(world)) std::abort();
     }
-    if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) {
-        std::abort();
-    }
+    if (!ts::validate(world).ok()) std::abort();
+    // The sections as peers hash them, once (see above).
+    (void)game.state_hash();
     return 0;
 }

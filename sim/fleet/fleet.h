@@ -173,9 +173,15 @@ public:
     const Rules* rules;
     SeaPlanner planner;  // its buffers stay between plans
 
-    // Squares of 8 x 8 tiles: the list indexes of the ships on each, filed
-    // once per tick; the lists are cleared and kept.
-    std::vector<std::vector<std::uint32_t>> grid;
+    // Squares of 8 x 8 tiles: the ships on each, filed once per tick as a
+    // chain in list order. grid_head holds per square the list index + 1 of
+    // its first ship, grid_next per ship that of the next on its square (0:
+    // none), grid_used the squares filed, cleared at the next filing. A list
+    // per square cost a new game's first tick one list for every square of
+    // the sea, and every tick a pass over all of them.
+    std::vector<std::uint32_t> grid_head;
+    std::vector<std::uint32_t> grid_next;
+    std::vector<std::size_t> grid_used;
     std::uint32_t grid_width = 0;
     std::uint32_t grid_height = 0;
     std::uint64_t grid_ships = 0;  // ships in the list when the grid was filed

@@ -297,8 +297,9 @@ void Fleet::gather_near(std::int32_t x, std::int32_t y, std::int32_t reach) {
     const SquareSpan span = squares_round(x, y, reach);
     for (std::uint32_t sy = span.y0; sy <= span.y1; ++sy) {
         for (std::uint32_t sx = span.x0; sx <= span.x1; ++sx) {
-            for (const std::uint32_t i : grid[std::size_t{sy} * grid_width + sx]) {
-                if (i < count) near_ships.push_back(i);
+            for (std::uint32_t e = grid_head[std::size_t{sy} * grid_width + sx]; e != 0;
+                 e = grid_next[e - 1]) {
+                if (e - 1 < count) near_ships.push_back(e - 1);
             }
         }
     }
@@ -443,8 +444,9 @@ bool Fleet::ship_ahead(const Ship& ship) const {
     const SquareSpan span = squares_round(ship.x, ship.y, kAheadSearch);
     for (std::uint32_t sy = span.y0; sy <= span.y1; ++sy) {
         for (std::uint32_t sx = span.x0; sx <= span.x1; ++sx) {
-            for (const std::uint32_t i : grid[std::size_t{sy} * grid_width + sx]) {
-                if (i < count && ahead(world.ships[i])) return true;
+            for (std::uint32_t e = grid_head[std::size_t{sy} * grid_width + sx]; e != 0;
+                 e = grid_next[e - 1]) {
+                if (e - 1 < count && ahead(world.ships[e - 1])) return true;
             }
         }
     }

@@ -242,7 +242,10 @@ void Military::grid_build() {
     if (width != grid_width || height != grid_height || grid.size() != buckets) {
         grid_width = width;
         grid_height = height;
-        grid.assign(buckets, {});
+        // Made empty in place: filling with copies of an empty list cost a
+        // new game's first tick more than its soldiers' moves.
+        grid.clear();
+        grid.resize(buckets);
     } else {
         for (const std::uint32_t slot : grid_slot) {
             grid[slot].clear();
