@@ -367,11 +367,14 @@ TEST(EditorCityRequests, OwnerChangesSkipAndWrap) {
         {"the owner alone", 1, 3, kWesthafen, true, std::nullopt, {0, 2, 3, 4, 5}},
         {"every other owner has a city there", 1, 3, kWesthafen, false, std::nullopt, {0, 2, 4, 5}},
     };
+    // One screen for every row: each enters the editor again on its own copy
+    // of the game, which starts a new session and history.
+    EditorScreen e;
+    ASSERT_TRUE(e.viewer);
+    const ts::World game = halted_game(e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EditorScreen e;
-        ASSERT_TRUE(e.viewer);
-        ts::World world = halted_game(e);
+        ts::World world = game;
         city_of(world, kTwoCities, kWesthafen).owner = c.westhafen;
         city_of(world, kTwoCities, kBirkengrund).owner = c.birkengrund;
         for (const std::uint8_t slot : c.gone) {

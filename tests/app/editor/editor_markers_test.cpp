@@ -274,9 +274,11 @@ TEST(EditorMarkers, TheNameRules) {
         {"the longest", std::string(64, 'x'), "Marker renamed: " + std::string(64, 'x'), false,
          "editor: marker renamed\n", std::string(64, 'x')},
     };
+    // One screen for every row: each enters the editor again on a fresh sea
+    // with its two markers, in a new session with no history.
+    MarkerScreen m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MarkerScreen m;
         ASSERT_TRUE(m.open({point("a", 3, 4), point("b", 5, 6)}));
         m.e.session().notice = "before";
         m.e.frame({m.ask(Kind::marker_name, 0, c.typed)});

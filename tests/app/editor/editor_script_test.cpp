@@ -324,9 +324,12 @@ TEST(EditorScript, TheFileTheMapNames) {
         {"another ending", "script=@/a.txt", std::nullopt, true},
         {"a bad last line", "script=@/a.lua\nscript=@/sub/a.lua\n", "a.lua", true},
     };
+    // One screen for every row: each enters the editor again, which looks
+    // for the map's file anew. The files the rows without one write stay for
+    // the rows after, where they must be passed over all the same.
+    ScriptScreen s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptScreen s;
         std::string state;
         for (const char letter : c.state) {
             if (letter == '@') {

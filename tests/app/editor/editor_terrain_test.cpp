@@ -112,9 +112,11 @@ TEST(EditorTerrainTools, StrokesGoByPageAndTheRightButtonOnlyWhereItPaints) {
         {"no tile, left", Page::terrain, kBrushTool, false, false, false, true},
         {"no tile, right", Page::terrain, kBrushTool, false, true, false, false},
     };
+    // One screen for every row: each enters the editor again on a fresh
+    // island, which starts a new session with nothing of the row before.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ASSERT_TRUE(t.open(one_island(t)));
         t.settings(TerrainScreen::tool(c.tool));
         t.e.panel().page = c.page;
@@ -132,7 +134,6 @@ TEST(EditorTerrainTools, StrokesGoByPageAndTheRightButtonOnlyWhereItPaints) {
                   c.page == Page::objects || c.page == Page::markers);
     }
     // The territory tool takes both buttons and remembers which.
-    TerrainScreen t;
     ASSERT_TRUE(t.open(one_island(t)));
     t.e.panel().page = Page::objects;
     t.session().objects.tool = tapp::EditorObjects::Tool::territory;
