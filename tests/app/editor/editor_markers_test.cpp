@@ -188,9 +188,10 @@ TEST(EditorMarkers, DragsAreKeptOnTheMap) {
         {"one tile left of it", {59, 39}, {80, 90}, point("marker_1", 59, 39)},
         {"wholly outside", {61, 45}, {61, 45}, point("marker_1", 59, 39)},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    MarkerScreen m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MarkerScreen m;
         ASSERT_TRUE(m.open());
         m.drag(c.from, c.to);
         EXPECT_EQ(m.markers(), std::vector<ts::ScenarioMarker>{c.made});

@@ -145,9 +145,10 @@ TEST(EditorScript, WhatALoadTakes) {
          "editor: a script not in UTF-8\n"},
         {"an empty file", "", true, "", "Script loaded: t.lua", false, "editor: script loaded\n"},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    ScriptScreen s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptScreen s;
         ASSERT_TRUE(s.open());
         s.e.world().scenario_script = "before";
         s.e.session().script_file = "kept.lua";

@@ -179,9 +179,10 @@ TEST(EditorTerrainTools, LandAndWaterShapeIslandsAndEndAsOneStep) {
          "terrain",
          "Island 2 has cities or buildings and is not joined with others."},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ts::World world = t.e.sea(200, 150);
         if (c.city_beside) {
             // The island in use begins a tile after the other's rectangle.
@@ -275,9 +276,10 @@ TEST(EditorTerrainTools, TheBrushLaysSmallPiecesOnEveryTileAndLargeOnesSideBySid
 }
 
 TEST(EditorTerrainTools, LandRunsOnToTheMapsEdgeOnlyWithTheOpenEdge) {
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const std::uint8_t open_edge : {0, 1}) {
         SCOPED_TRACE(open_edge);
-        TerrainScreen t;
         ts::World world = t.e.sea(200, 150);
         t.island(world, Rect{0, 50, 40, 40}, Rect{5, 60, 20, 20});
         ASSERT_TRUE(t.open(std::move(world)));
@@ -326,9 +328,10 @@ TEST(EditorTerrainTools, FillAndReplaceKeepToTheLevelAndTellTheirRefusals) {
          false},
         {"sea on the open sea", kFillTool, 7, {10, 10}, "There is terrain only on islands.", false},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ASSERT_TRUE(t.open(one_island(t)));
         tapp::EditorTerrain settings = TerrainScreen::tool(c.tool);
         settings.group = c.group;

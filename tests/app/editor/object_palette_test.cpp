@@ -214,9 +214,10 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     using Neutral = ed::Neutral;
     const std::uint8_t natives = ed::party_slot(Neutral::natives);
     const std::uint8_t pirates = ed::party_slot(Neutral::pirates);
+    // One screen for every block: each enters the editor again on its own map.
+    PaletteScreen p;
     {
         SCOPED_TRACE("no players, no parties");
-        PaletteScreen p;
         ts::World world = p.island_world();
         ASSERT_TRUE(p.open(world));
         EXPECT_TRUE(tapp::object_owners(p.world(), false, false, false).empty());
@@ -228,7 +229,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("players only");
-        PaletteScreen p;
         ASSERT_TRUE(p.open(p.seated_world()));
         const ts::World& world = p.world();
         EXPECT_EQ(tapp::object_owners(world, false, false, false),
@@ -263,7 +263,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("players, natives, pirates, the trader and the neutral owner");
-        PaletteScreen p;
         ts::World world = p.seated_world();
         join_party(world, Neutral::natives);
         join_party(world, Neutral::pirates);
@@ -287,7 +286,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("parties without players");
-        PaletteScreen p;
         ts::World world = p.island_world();
         join_party(world, Neutral::pirates);
         join_party(world, Neutral::trader);
