@@ -316,9 +316,13 @@ TEST(ObjectPalette, PirateAndTraderShipsOnlyWhenTheTablesAndTheMapHaveThem) {
         {"no pirate ship in the table", false, true, true, true, {29}, true},
         {"no trader's ship in the table", true, false, true, false, {31}, false},
     };
+    // One screen for every row: each enters the editor again on its own map,
+    // with the sample's figure table as it was before any row changed it.
+    PaletteScreen p;
+    const std::vector<ta::FigureType> table = p.v().figures.types;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PaletteScreen p;
+        p.v().figures.types = table;
         ts::World world = p.seated_world();
         if (c.trader_on_map) join_party(world, ed::Neutral::trader);
         if (c.natives_on_map) join_party(world, ed::Neutral::natives);
@@ -344,7 +348,7 @@ TEST(ObjectPalette, PirateAndTraderShipsOnlyWhenTheTablesAndTheMapHaveThem) {
     }
     // A table too short for the figures of fixed numbers offers the game's
     // ships and units only.
-    PaletteScreen p;
+    p.v().figures.types = table;
     ts::World world = p.seated_world();
     join_party(world, ed::Neutral::trader);
     join_party(world, ed::Neutral::natives);
