@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
@@ -204,35 +206,51 @@ TEST(DocumentedExamples, EveryPlayExampleIsChecked) {
         EXPECT_TRUE(documented.count(arguments)) << "no longer documented: ./scripts/play " << arguments;
 }
 
-TEST(DocumentedExamples, EachDoesWhatItsSentenceSays) {
+// One case per example, so that the examples' runs of the program, a start
+// of the sample game each, spread over the test shards.
+class DocumentedExample : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(DocumentedExample, DoesWhatItsSentenceSays) {
     const std::string root = Sample::get().root.string();
-    for (const Example& example : examples()) {
-        SCOPED_TRACE(example.arguments);
-        const DataFolder data;
-        // The play script's arguments, then its own for a run without a
-        // display, then the example's.
-        std::vector<std::string> words = {"tavrolan",    "--game-dir",        root,
-                                          "--scenario",  "Szenes/Sample.szs", "--no-sound",
-                                          "--no-videos", "--frames",          std::to_string(example.frames)};
-        for (std::string& word : shell_words(example.arguments)) words.push_back(std::move(word));
-        std::vector<const char*> argv;
-        for (const std::string& word : words) argv.push_back(word.c_str());
-        std::int32_t frames = 0;
-        testing::internal::CaptureStderr();
-        const int code = tapp::run_program(
-            static_cast<int>(argv.size()), argv.data(), [] { return 7u; },
-            [&](tapp::MapViewer* viewer, std::string_view step) {
-                if (step != "presented" || viewer == nullptr) return;
-                ++frames;
-                if (frames == 1 && example.first) example.first(*viewer);
-                if (frames == example.frames && example.last) example.last(*viewer);
-            });
-        const std::string log = testing::internal::GetCapturedStderr();
-        // The run set the fixed clock; later tests get SDL's back.
-        halvkit::platform::use_fixed_clock(0);
-        EXPECT_EQ(code, 0) << log;
-        EXPECT_EQ(frames, example.frames) << log;
-    }
+    const Example& example = examples().at(GetParam());
+    SCOPED_TRACE(example.arguments);
+    const DataFolder data;
+    // The play script's arguments, then its own for a run without a
+    // display, then the example's.
+    std::vector<std::string> words = {"tavrolan",    "--game-dir",        root,
+                                      "--scenario",  "Szenes/Sample.szs", "--no-sound",
+                                      "--no-videos", "--frames",          std::to_string(example.frames)};
+    for (std::string& word : shell_words(example.arguments)) words.push_back(std::move(word));
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    std::int32_t frames = 0;
+    testing::internal::CaptureStderr();
+    const int code = tapp::run_program(
+        static_cast<int>(argv.size()), argv.data(), [] { return 7u; },
+        [&](tapp::MapViewer* viewer, std::string_view step) {
+            if (step != "presented" || viewer == nullptr) return;
+            ++frames;
+            if (frames == 1 && example.first) example.first(*viewer);
+            if (frames == example.frames && example.last) example.last(*viewer);
+        });
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The run set the fixed clock; later tests get SDL's back.
+    halvkit::platform::use_fixed_clock(0);
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_EQ(frames, example.frames) << log;
 }
+
+// Named by the example's place in the table and its first option's word.
+std::string example_name(const testing::TestParamInfo<std::size_t>& info) {
+    std::string word;
+    for (const char c : examples().at(info.param).arguments) {
+        if (c == ' ') break;
+        if (std::isalnum(static_cast<unsigned char>(c))) word += c;
+    }
+    return std::to_string(info.param) + "_" + word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DocumentedExample, testing::Range(std::size_t{0}, examples().size()),
+                         example_name);
 
 }  // namespace

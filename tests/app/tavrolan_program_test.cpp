@@ -1109,11 +1109,12 @@ std::set<Colour> own_colours_at_widest(halvwrite::SpriteRange range) {
                 halvwrite::SpriteRange{range.first + range.count, ss::kCount - range.first - range.count}});
 }
 
-// The rival game at the fastest speed for about fifty game seconds, the
-// widest zoom: the computer has founded its town on Neuland, and the picture
-// holds its Kontor, its houses' slates, its market's awnings and its fisher's
-// tiles, none of which the game's first frames show; the decision log says
-// so and changes nothing of the picture.
+// The rival game at the fastest speed for about thirty game seconds (its
+// market and fisher stand from the 300th frame), the widest zoom: the
+// computer has founded its town on Neuland, and the picture holds its Kontor,
+// its houses' slates, its market's awnings and its fisher's tiles, none of
+// which the game's first frames show; the decision log says so and changes
+// nothing of the picture.
 TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
     const Program program;
     namespace ss = halvwrite::sample_sprites;
@@ -1170,7 +1171,7 @@ TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
     for (const bool logged : {false, true}) {
         SCOPED_TRACE(logged ? "logged" : "quiet");
         const fs::path shot = program.temp.path / (logged ? "logged.png" : "quiet.png");
-        std::vector<std::string> arguments = program.play({"--seed", "1", "--zoom", "2", "--frames", "600",
+        std::vector<std::string> arguments = program.play({"--seed", "1", "--zoom", "2", "--frames", "400",
                                                            "--input", fastest, "--screenshot", shot.string()},
                                                           "Szenes/Rival.szs");
         std::vector<std::string> variables = program.environment();

@@ -367,11 +367,14 @@ TEST(EditorCityRequests, OwnerChangesSkipAndWrap) {
         {"the owner alone", 1, 3, kWesthafen, true, std::nullopt, {0, 2, 3, 4, 5}},
         {"every other owner has a city there", 1, 3, kWesthafen, false, std::nullopt, {0, 2, 4, 5}},
     };
+    // One screen for every row: each enters the editor again on its own copy
+    // of the game, which starts a new session and history.
+    EditorScreen e;
+    ASSERT_TRUE(e.viewer);
+    const ts::World game = halted_game(e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EditorScreen e;
-        ASSERT_TRUE(e.viewer);
-        ts::World world = halted_game(e);
+        ts::World world = game;
         city_of(world, kTwoCities, kWesthafen).owner = c.westhafen;
         city_of(world, kTwoCities, kBirkengrund).owner = c.birkengrund;
         for (const std::uint8_t slot : c.gone) {
@@ -670,11 +673,14 @@ TEST(EditorUnitRequests, ThePatrolTargetSetOrRefused) {
         {"another island", {7, 45}, "editor.unit.patrol_refused", "another island"},
         {"where it stands", {21, 30}, "editor.unit.patrol_refused", "where the unit stands"},
     };
+    // One screen for every row: each enters the editor again on its own copy
+    // of the game.
+    EditorScreen e;
+    ASSERT_TRUE(e.viewer);
+    const ts::World game = halted_game(e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EditorScreen e;
-        ASSERT_TRUE(e.viewer);
-        open_on(e, halted_game(e), unit_pick(kUnit));
+        open_on(e, game, unit_pick(kUnit));
         e.frame({e.ask(Kind::unit_patrol)});
         testing::internal::CaptureStderr();
         EXPECT_TRUE(e.viewer->editor_place(c.tile));

@@ -610,9 +610,11 @@ TEST(EditorCancel, InItsOrder) {
         {"not on another page", false, false, Page::terrain, false, false, false, false},
         {"nor on the document", false, false, Page::document, false, false, false, false},
     };
+    // One screen for every row: each enters the editor again on a fresh sea,
+    // in a new session.
+    Opened o;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Opened o;
         ASSERT_TRUE(o.open(o.e.sea()));
         tapp::EditorSession& session = o.e.session();
         session.picking_patrol = c.patrol;

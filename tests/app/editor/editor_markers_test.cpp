@@ -188,9 +188,10 @@ TEST(EditorMarkers, DragsAreKeptOnTheMap) {
         {"one tile left of it", {59, 39}, {80, 90}, point("marker_1", 59, 39)},
         {"wholly outside", {61, 45}, {61, 45}, point("marker_1", 59, 39)},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    MarkerScreen m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MarkerScreen m;
         ASSERT_TRUE(m.open());
         m.drag(c.from, c.to);
         EXPECT_EQ(m.markers(), std::vector<ts::ScenarioMarker>{c.made});
@@ -274,9 +275,11 @@ TEST(EditorMarkers, TheNameRules) {
         {"the longest", std::string(64, 'x'), "Marker renamed: " + std::string(64, 'x'), false,
          "editor: marker renamed\n", std::string(64, 'x')},
     };
+    // One screen for every row: each enters the editor again on a fresh sea
+    // with its two markers, in a new session with no history.
+    MarkerScreen m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MarkerScreen m;
         ASSERT_TRUE(m.open({point("a", 3, 4), point("b", 5, 6)}));
         m.e.session().notice = "before";
         m.e.frame({m.ask(Kind::marker_name, 0, c.typed)});

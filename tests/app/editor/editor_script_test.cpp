@@ -145,9 +145,10 @@ TEST(EditorScript, WhatALoadTakes) {
          "editor: a script not in UTF-8\n"},
         {"an empty file", "", true, "", "Script loaded: t.lua", false, "editor: script loaded\n"},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    ScriptScreen s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptScreen s;
         ASSERT_TRUE(s.open());
         s.e.world().scenario_script = "before";
         s.e.session().script_file = "kept.lua";
@@ -324,9 +325,12 @@ TEST(EditorScript, TheFileTheMapNames) {
         {"another ending", "script=@/a.txt", std::nullopt, true},
         {"a bad last line", "script=@/a.lua\nscript=@/sub/a.lua\n", "a.lua", true},
     };
+    // One screen for every row: each enters the editor again, which looks
+    // for the map's file anew. The files the rows without one write stay for
+    // the rows after, where they must be passed over all the same.
+    ScriptScreen s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptScreen s;
         std::string state;
         for (const char letter : c.state) {
             if (letter == '@') {

@@ -112,9 +112,11 @@ TEST(EditorTerrainTools, StrokesGoByPageAndTheRightButtonOnlyWhereItPaints) {
         {"no tile, left", Page::terrain, kBrushTool, false, false, false, true},
         {"no tile, right", Page::terrain, kBrushTool, false, true, false, false},
     };
+    // One screen for every row: each enters the editor again on a fresh
+    // island, which starts a new session with nothing of the row before.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ASSERT_TRUE(t.open(one_island(t)));
         t.settings(TerrainScreen::tool(c.tool));
         t.e.panel().page = c.page;
@@ -132,7 +134,6 @@ TEST(EditorTerrainTools, StrokesGoByPageAndTheRightButtonOnlyWhereItPaints) {
                   c.page == Page::objects || c.page == Page::markers);
     }
     // The territory tool takes both buttons and remembers which.
-    TerrainScreen t;
     ASSERT_TRUE(t.open(one_island(t)));
     t.e.panel().page = Page::objects;
     t.session().objects.tool = tapp::EditorObjects::Tool::territory;
@@ -178,9 +179,10 @@ TEST(EditorTerrainTools, LandAndWaterShapeIslandsAndEndAsOneStep) {
          "terrain",
          "Island 2 has cities or buildings and is not joined with others."},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ts::World world = t.e.sea(200, 150);
         if (c.city_beside) {
             // The island in use begins a tile after the other's rectangle.
@@ -274,9 +276,10 @@ TEST(EditorTerrainTools, TheBrushLaysSmallPiecesOnEveryTileAndLargeOnesSideBySid
 }
 
 TEST(EditorTerrainTools, LandRunsOnToTheMapsEdgeOnlyWithTheOpenEdge) {
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const std::uint8_t open_edge : {0, 1}) {
         SCOPED_TRACE(open_edge);
-        TerrainScreen t;
         ts::World world = t.e.sea(200, 150);
         t.island(world, Rect{0, 50, 40, 40}, Rect{5, 60, 20, 20});
         ASSERT_TRUE(t.open(std::move(world)));
@@ -325,9 +328,10 @@ TEST(EditorTerrainTools, FillAndReplaceKeepToTheLevelAndTellTheirRefusals) {
          false},
         {"sea on the open sea", kFillTool, 7, {10, 10}, "There is terrain only on islands.", false},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ASSERT_TRUE(t.open(one_island(t)));
         tapp::EditorTerrain settings = TerrainScreen::tool(c.tool);
         settings.group = c.group;

@@ -83,9 +83,10 @@ TEST(EditorMakeRoom, TheBrushSquareGrowsJoinsOrMakesAnIsland) {
          "Island 1 has cities or buildings and is not joined with others.",
          1},
     };
+    // One screen for every row: each enters the editor again on its own map.
+    TerrainScreen t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerrainScreen t;
         ts::World world = t.e.sea(200, 150);
         c.world(t, world);
         ASSERT_TRUE(t.open(std::move(world)));

@@ -214,9 +214,10 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     using Neutral = ed::Neutral;
     const std::uint8_t natives = ed::party_slot(Neutral::natives);
     const std::uint8_t pirates = ed::party_slot(Neutral::pirates);
+    // One screen for every block: each enters the editor again on its own map.
+    PaletteScreen p;
     {
         SCOPED_TRACE("no players, no parties");
-        PaletteScreen p;
         ts::World world = p.island_world();
         ASSERT_TRUE(p.open(world));
         EXPECT_TRUE(tapp::object_owners(p.world(), false, false, false).empty());
@@ -228,7 +229,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("players only");
-        PaletteScreen p;
         ASSERT_TRUE(p.open(p.seated_world()));
         const ts::World& world = p.world();
         EXPECT_EQ(tapp::object_owners(world, false, false, false),
@@ -263,7 +263,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("players, natives, pirates, the trader and the neutral owner");
-        PaletteScreen p;
         ts::World world = p.seated_world();
         join_party(world, Neutral::natives);
         join_party(world, Neutral::pirates);
@@ -287,7 +286,6 @@ TEST(ObjectPalette, OwnersFollowWhatIsInHand) {
     }
     {
         SCOPED_TRACE("parties without players");
-        PaletteScreen p;
         ts::World world = p.island_world();
         join_party(world, Neutral::pirates);
         join_party(world, Neutral::trader);
@@ -318,9 +316,13 @@ TEST(ObjectPalette, PirateAndTraderShipsOnlyWhenTheTablesAndTheMapHaveThem) {
         {"no pirate ship in the table", false, true, true, true, {29}, true},
         {"no trader's ship in the table", true, false, true, false, {31}, false},
     };
+    // One screen for every row: each enters the editor again on its own map,
+    // with the sample's figure table as it was before any row changed it.
+    PaletteScreen p;
+    const std::vector<ta::FigureType> table = p.v().figures.types;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PaletteScreen p;
+        p.v().figures.types = table;
         ts::World world = p.seated_world();
         if (c.trader_on_map) join_party(world, ed::Neutral::trader);
         if (c.natives_on_map) join_party(world, ed::Neutral::natives);
@@ -346,7 +348,7 @@ TEST(ObjectPalette, PirateAndTraderShipsOnlyWhenTheTablesAndTheMapHaveThem) {
     }
     // A table too short for the figures of fixed numbers offers the game's
     // ships and units only.
-    PaletteScreen p;
+    p.v().figures.types = table;
     ts::World world = p.seated_world();
     join_party(world, ed::Neutral::trader);
     join_party(world, ed::Neutral::natives);

@@ -319,17 +319,29 @@ void moves_two_clients(const MovesQuit& quit) {
     EXPECT_FALSE(fs::exists(other.viewer->save_folder() / "hostleft.tavro"));
 }
 
-TEST(GameMoves, QuittingHostWithTwoClientsLeavesOneHostingAndTheOtherFollowingInItsSeat) {
-    const MovesQuit cases[] = {
-        {"the first to join hosts next", false, false, false},
-        {"the second to join hosts next", true, false, false},
-        {"the follower's frames come before the new host's", false, true, false},
-        {"the host quits as soon as the second has the game", false, false, true},
-    };
-    for (const MovesQuit& c : cases) {
-        SCOPED_TRACE(c.what);
-        moves_two_clients(c);
-    }
+const MovesQuit kMovesQuits[] = {
+    {"the first to join hosts next", false, false, false},
+    {"the second to join hosts next", true, false, false},
+    {"the follower's frames come before the new host's", false, true, false},
+    {"the host quits as soon as the second has the game", false, false, true},
+};
+
+// One case per way of quitting, each three screens playing on loopback, so
+// that they spread over the test shards.
+class GameMovesQuit : public testing::TestWithParam<MovesQuit> {};
+
+TEST_P(GameMovesQuit, TheHostWithTwoClientsLeavesOneHostingAndTheOtherFollowingInItsSeat) {
+    SCOPED_TRACE(GetParam().what);
+    moves_two_clients(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(GameMoves, GameMovesQuit, testing::ValuesIn(kMovesQuits),
+                         [](const testing::TestParamInfo<MovesQuit>& info) {
+                             const MovesQuit& quit = info.param;
+                             return std::string(quit.later_next       ? "second_hosts_next"
+                                                : quit.follower_first ? "follower_first"
+                                                : quit.early          ? "early"
+                                                                      : "first_hosts_next");
+                         });
 
 }  // namespace game_moves_tests

@@ -514,8 +514,6 @@ TEST(ToolPreview, CopyAndDemolishMarks) {
 // marked as such, one that may not move is marked and named, anything else is
 // left alone.
 TEST(MovePreview, TheBuildingUnderTheMouse) {
-    Preview p;
-    ASSERT_TRUE(p.viewer);
     using MP = ts::MovablePiece;
     struct Case {
         const char* name;

@@ -87,14 +87,17 @@ TEST(GameScreenSessionRun, AGuestJoinsTheHostsGameAndHostsItWhenTheHostEnds) {
             const std::uint16_t port = tavro::net::fixture::free_udp_port();
             std::ofstream(port_file) << port;
             const std::string number = std::to_string(port);
-            // The host plays long enough for the guest to start, join and
-            // load; the guest plays on well after the host has ended.
+            // Both run on the real clock, 60 frames a second. The host plays
+            // long enough for the guest to start, join and load (the guest is
+            // in about 3 s after the host starts, both on one loaded core);
+            // the guest plays on 5 s after the host has ended, where it hosts
+            // the game within a tenth of a second.
             std::thread hosting([&] {
                 session_run_play(
-                    host, {"--scenario", "Szenes/Sample.szs", "--host", "--port", number, "--frames", "900"});
+                    host, {"--scenario", "Szenes/Sample.szs", "--host", "--port", number, "--frames", "480"});
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session_run_play(guest, {"--join", "127.0.0.1:" + number, "--name", "Guest", "--frames", "1800"});
+            session_run_play(guest, {"--join", "127.0.0.1:" + number, "--name", "Guest", "--frames", "780"});
             hosting.join();
             return 0;
         },
