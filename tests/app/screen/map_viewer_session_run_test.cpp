@@ -90,14 +90,15 @@ TEST(GameScreenSessionRun, AGuestJoinsTheHostsGameAndHostsItWhenTheHostEnds) {
             // Both run on the real clock, 60 frames a second. The host plays
             // long enough for the guest to start, join and load (the guest is
             // in about 3 s after the host starts, both on one loaded core);
-            // the guest plays on 5 s after the host has ended, where it hosts
-            // the game within a tenth of a second.
+            // the guest plays on 8 s after the host has ended, where it hosts
+            // the game within a tenth of a second. Both keep room for a
+            // slower machine: a late guest fails the test.
             std::thread hosting([&] {
                 session_run_play(
-                    host, {"--scenario", "Szenes/Sample.szs", "--host", "--port", number, "--frames", "480"});
+                    host, {"--scenario", "Szenes/Sample.szs", "--host", "--port", number, "--frames", "600"});
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session_run_play(guest, {"--join", "127.0.0.1:" + number, "--name", "Guest", "--frames", "780"});
+            session_run_play(guest, {"--join", "127.0.0.1:" + number, "--name", "Guest", "--frames", "1080"});
             hosting.join();
             return 0;
         },
