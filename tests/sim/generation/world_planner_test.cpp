@@ -1011,5 +1011,197 @@ TEST(PlannerProperties, PlansOnSeveralThreadsAtOnceAreThePlansOfOne) {
     for (std::size_t i = 0; i < settings.size(); ++i) EXPECT_TRUE(together[i] == alone[i]) << i;
 }
 
+// --- Stability -----------------------------------------------------------------
+
+// Every value of a plan and its warnings, FNV-1a over 64-bit words: savegames,
+// multiplayer and generated worlds need the same plan from the same settings
+// in every version.
+struct PlanHash {
+    std::uint64_t value = 14695981039346656037ull;
+
+    PlanHash& add(std::uint64_t word) {
+        for (int byte = 0; byte < 8; ++byte) {
+            value = (value ^ ((word >> (8 * byte)) & 0xff)) * 1099511628211ull;
+        }
+        return *this;
+    }
+    PlanHash& add_text(const std::string& text) {
+        add(text.size());
+        for (const char c : text) add(static_cast<std::uint8_t>(c));
+        return *this;
+    }
+};
+
+std::uint64_t stable_plan_hash(const WorldSettings& settings) {
+    std::vector<std::string> warnings;
+    const auto result = plan_world(settings, planner_fixture::template_list(), &warnings);
+    PlanHash h;
+    if (!result.ok()) return h.add(0xdead).add_text(result.error().message).value;
+    const WorldPlan& plan = result.value();
+    const auto& p = plan.plan;
+    h.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
+    h.add(p.value_108);
+    for (const auto& good : p.goods) h.add(good.good).add(good.extra).add(good.amount);
+    h.add(p.islands.size());
+    for (const auto& i : p.islands) {
+        h.add(i.climate)
+            .add(i.size_class)
+            .add(i.flags)
+            .add(i.number)
+            .add(i.template_number)
+            .add(i.x)
+            .add(i.y);
+    }
+    h.add(plan.start_areas.size());
+    for (const auto& a : plan.start_areas) {
+        h.add(static_cast<std::uint32_t>(a.x)).add(static_cast<std::uint32_t>(a.y)).add(a.home);
+        h.add(static_cast<std::uint32_t>(a.reach));
+    }
+    h.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
+    h.add(plan.own_islands.size());
+    for (const auto& o : plan.own_islands)
+        h.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
+    const auto& l = plan.landscape;
+    h.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    h.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
+    h.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
+    h.add_text(l.name);
+    h.add(warnings.size());
+    for (const std::string& w : warnings) h.add_text(w);
+    return h.value;
+}
+
+TEST(PlannerStability, TheSameSettingsGiveTheSamePlanAsBefore) {
+    using Landscape = WorldSettings::Landscape;
+    struct Case {
+        const char* name;
+        WorldSettings settings;
+        std::uint64_t hash;
+    };
+    const auto with = [](WorldSettings s, std::uint64_t seed, auto change) {
+        s.seed = seed;
+        change(s);
+        return s;
+    };
+    const auto same = [](WorldSettings&) {};
+    const Case cases[] = {
+        {"default templates", with(world(500, 350, 4), 1, same), 0x5312250a586ffabfull},
+        {"one player", with(world(300, 300, 1), 2, same), 0x1bedd536704077full},
+        {"twelve players large", with(world(1600, 1200, 12), 3, same), 0xb3fc8859765564feull},
+        {"together", with(world(700, 500, 6), 4, [](WorldSettings& s) { s.starts_together = true; }),
+         0x2940f6439dbc0256ull},
+        {"few small islands",
+         with(world(900, 600, 3), 5,
+              [](WorldSettings& s) {
+                  s.islands = WorldSettings::Amount::few;
+                  s.island_sizes = IslandSizes::small;
+              }),
+         0x13c3d50f064452d7ull},
+        {"many large islands, giant class",
+         with(world(800, 800, 5), 6,
+              [](WorldSettings& s) {
+                  s.islands = WorldSettings::Amount::many;
+                  s.island_sizes = IslandSizes::large;
+                  s.level = 3;
+              }),
+         0x923c9361eea4121dull},
+        {"full template world",
+         with(world(4000, 4000, 8), 7, [](WorldSettings& s) { s.islands = WorldSettings::Amount::many; }),
+         0x9d6ef84920f61ab3ull},
+        {"mixed shapes",
+         with(world(600, 450, 4), 8,
+              [](WorldSettings& s) {
+                  s.island_shapes = IslandShapes::mixed;
+                  s.gold_islands = 3;
+              }),
+         0xc37bbef86a58ba2ull},
+        {"own default", with(own_world(500, 350, 4), 9, same), 0xd086fd8a728bc640ull},
+        {"own narrow even",
+         with(own_world(700, 400, 2), 10,
+              [](WorldSettings& s) {
+                  s.landscape.gap = Landscape::Gap::narrow;
+                  s.landscape.spread = Landscape::Spread::even;
+                  s.landscape.land = 40;
+              }),
+         0x226d4eb93c9c7fd7ull},
+        {"own wide giants",
+         with(own_world(1200, 900, 7), 11,
+              [](WorldSettings& s) {
+                  s.landscape.gap = Landscape::Gap::wide;
+                  s.landscape.spread = Landscape::Spread::giants;
+                  s.landscape.min_side = 40;
+                  s.landscape.max_side = 600;
+              }),
+         0x90d58aab051134a4ull},
+        {"own long outlines",
+         with(own_world(600, 600, 3), 12,
+              [](WorldSettings& s) {
+                  s.landscape.outline = Landscape::Outline::long_;
+                  s.landscape.veins = 250;
+                  s.villages = WorldSettings::Amount::many;
+                  s.volcano_islands = WorldSettings::Amount::many;
+              }),
+         0xa3829835873dc019ull},
+        {"own crowded small islands",
+         with(own_world(1500, 1500, 12), 13,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 16;
+                  s.landscape.max_side = 30;
+              }),
+         0xe598cdc9ec1353d8ull},
+        {"own largest world",
+         with(own_world(4000, 4000, 10), 14,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 20;
+                  s.landscape.max_side = 200;
+              }),
+         0x6fe6a7f14ceed4a3ull},
+        {"own full world of large islands",
+         with(own_world(400, 400, 2), 15,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 100;
+                  s.landscape.max_side = 300;
+              }),
+         0x9af57867137a6031ull},
+        {"own together",
+         with(own_world(800, 500, 9), 16,
+              [](WorldSettings& s) {
+                  s.starts_together = true;
+                  s.landscape.outline = Landscape::Outline::branched;
+              }),
+         0x5e6611a0ec4c7c83ull},
+        {"refused", with(world(150, 350, 4), 17, same), 0xf5719a1d13b715b8ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t hash = stable_plan_hash(c.settings);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+    // And a series of drawn settings of every kind.
+    halvkit::core::Random r;
+    r.seed(161, 3);
+    PlanHash series;
+    for (int i = 0; i < 150; ++i) series.add(stable_plan_hash(drawn_settings(r)));
+    EXPECT_EQ(series.value, 0x342bc6106832340cull) << std::hex << series.value;
+    // Own worlds whose landscape numbers are any the fields can hold.
+    PlanHash raw;
+    for (int i = 0; i < 100; ++i) {
+        WorldSettings s = drawn_settings(r);
+        s.width = 200 + r.below(600);
+        s.height = 200 + r.below(600);
+        s.island_shapes = IslandShapes::own;
+        s.landscape.land = static_cast<std::uint8_t>(r.below(256));
+        s.landscape.min_side = static_cast<std::uint16_t>(r.below(65536));
+        s.landscape.max_side = static_cast<std::uint16_t>(r.below(2) == 0 ? r.below(65536) : r.below(400));
+        s.landscape.veins = static_cast<std::uint16_t>(r.below(65536));
+        if (r.below(2) == 0) s.landscape.min_side = static_cast<std::uint16_t>(r.below(120));
+        raw.add(stable_plan_hash(s));
+    }
+    EXPECT_EQ(raw.value, 0xb533323a64c239d2ull) << std::hex << raw.value;
+}
+
 }  // namespace
 }  // namespace tavro::sim
