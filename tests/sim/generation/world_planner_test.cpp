@@ -359,6 +359,103 @@ TEST(PlannerOperations, FitsKeepsTheMarginTheGapAndTheStarts) {
     }
 }
 
+// The rule `fits` keeps, tested against every island.
+bool near_any_island(const std::vector<Planned>& islands, const Rect& r, std::int64_t gap) {
+    return std::any_of(islands.begin(), islands.end(), [&](const Planned& p) {
+        return std::int64_t{r.x} + r.w + gap > p.x && std::int64_t{p.x} + p.w + gap > r.x &&
+               std::int64_t{r.y} + r.h + gap > p.y && std::int64_t{p.y} + p.h + gap > r.y;
+    });
+}
+
+TEST(PlannerOperations, PlacedIslandsFindEveryIslandNearATry) {
+    // Worlds of one cell to 64 a side; islands of every size, also outside
+    // the world, empty or turned inside out; tries of any size and gap.
+    const std::pair<std::int32_t, std::int32_t> worlds[] = {
+        {200, 200}, {649, 150}, {4000, 4000}, {100, 3000}};
+    halvkit::core::Random r;
+    r.seed(161, 9);
+    const auto any = [&](std::int32_t from, std::int32_t span) {
+        return from + static_cast<std::int32_t>(r.below(static_cast<std::uint32_t>(span)));
+    };
+    for (const auto& [w, h] : worlds) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::vector<Planned> islands;
+        planner::PlacedIslands placed;
+        placed.cover(w, h);
+        for (int n = 0; n < 120; ++n) {
+            const std::int32_t side = r.below(4) == 0 ? 1200 : 110;
+            Planned p = island(any(-60, w + 120), any(-60, h + 120), any(-2, side), any(-2, side), kNorth);
+            islands.push_back(p);
+            if (n == 60) {
+                placed = islands;  // replaced as a whole
+            } else {
+                placed.push_back(p);
+            }
+            ASSERT_EQ(placed.size(), islands.size());
+            for (int t = 0; t < 60; ++t) {
+                const std::int32_t side_of_try = r.below(8) == 0 ? 3000 : 120;
+                Rect rect{any(-40, w + 80), any(-40, h + 80), any(-2, side_of_try), any(-2, side_of_try)};
+                const std::int64_t gap = any(-3, 24);
+                if (t % 2 == 0) {
+                    // Just at or just within the gap of an island, on one side.
+                    const Planned& q = islands[r.below(static_cast<std::uint32_t>(islands.size()))];
+                    const auto g = static_cast<std::int32_t>(gap);
+                    const std::int32_t off = any(0, 2);
+                    switch (r.below(4)) {
+                        case 0:
+                            rect.x = q.x + q.w + g - off;
+                            break;
+                        case 1:
+                            rect.x = q.x - g - rect.w + off;
+                            break;
+                        case 2:
+                            rect.y = q.y + q.h + g - off;
+                            break;
+                        default:
+                            rect.y = q.y - g - rect.h + off;
+                            break;
+                    }
+                }
+                SCOPED_TRACE(testing::Message() << "try " << rect.x << "," << rect.y << " " << rect.w << "x"
+                                                << rect.h << " gap " << gap << " after " << n + 1);
+                ASSERT_EQ(placed.any_within(rect, gap), near_any_island(islands, rect, gap));
+            }
+        }
+        // One island by the cells' edges, every try sliding past it along
+        // both axes; the others far off, so that the cells are looked in.
+        std::vector<Planned> lone;
+        for (std::int32_t k = 0; k < 40; ++k)
+            lone.push_back(island(w - 12 + k % 4, h - 12 + k / 4, 1, 1, kNorth));
+        for (const std::int32_t at : {29, 31, 32, 33, 63, 64, 95, 126, 127}) {
+            for (const std::int32_t side : {1, 5, 40}) {
+                std::vector<Planned> with_one = lone;
+                with_one.push_back(island(at, at, side, side, kNorth));
+                planner::PlacedIslands sliding;
+                sliding.cover(w, h);
+                sliding = with_one;
+                for (const std::int64_t gap : {4, 8, 20}) {
+                    for (std::int32_t step = -70; step <= 70; ++step) {
+                        const Rect across{at + step, at, 10, 10};
+                        const Rect down{at, at + step, 10, 10};
+                        SCOPED_TRACE(testing::Message() << "island at " << at << " of " << side << ", gap "
+                                                        << gap << ", try moved " << step);
+                        ASSERT_EQ(sliding.any_within(across, gap), near_any_island(with_one, across, gap));
+                        ASSERT_EQ(sliding.any_within(down, gap), near_any_island(with_one, down, gap));
+                    }
+                }
+            }
+        }
+        // A world given afterwards indexes the islands already there.
+        planner::PlacedIslands later;
+        later = islands;
+        later.cover(w, h);
+        for (int t = 0; t < 200; ++t) {
+            const Rect rect{any(0, w), any(0, h), any(1, 90), any(1, 90)};
+            EXPECT_EQ(later.any_within(rect, 8), near_any_island(islands, rect, 8));
+        }
+    }
+}
+
 TEST(PlannerOperations, OwnIslandsKeepTheGapTheLandscapeAsks) {
     const std::pair<WorldSettings::Landscape::Gap, std::int32_t> gaps[] = {
         {WorldSettings::Landscape::Gap::narrow, 4},
@@ -915,7 +1012,7 @@ TEST(PlannerPlan, StartsAreShuffledByASecondStream) {
         steps.planner.choose_templates();
         const std::vector<Point> starts = steps.planner.starts;
         const std::vector<std::int32_t> homes = steps.planner.homes;
-        const std::vector<Planned> planned = steps.planner.planned;
+        const planner::PlacedIslands planned = steps.planner.planned;
         const WorldPlan plan = steps.planner.finish();
         EXPECT_EQ(plan, plan_of(settings));
 
