@@ -151,15 +151,7 @@ void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::ui
 }
 
 std::vector<std::uint8_t> land_distance(const LandMap& map) {
-    std::vector<std::uint8_t> distance(map.cells.size(), 8);
-    std::vector<std::int32_t> ring;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] == 0) continue;
-        distance[i] = 0;
-        ring.push_back(static_cast<std::int32_t>(i));
-    }
-    spread_distance(map, distance, std::move(ring), 7);
-    return distance;
+    return chessboard_distance(map, true, 8);
 }
 
 std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<std::uint8_t>& distance,
@@ -187,8 +179,12 @@ void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
     const std::vector<std::uint8_t> distance = land_distance(map);
     const std::vector<std::uint8_t> classes = depth_classes(map, distance, random);
     for (std::int32_t y = 0; y < map.height; ++y) {
+        const bool inner_row = y > 0 && y + 1 < map.height;
         for (std::int32_t x = 0; x < map.width; ++x) {
-            const CoastPiece piece = coast_tile(map.land(x, y), map.neighbours(x, y)).value_or(CoastPiece{});
+            const std::size_t i = map.at(x, y);
+            const std::uint8_t mask =
+                inner_row && x > 0 && x + 1 < map.width ? map.inner_neighbours(i) : map.neighbours(x, y);
+            const CoastPiece piece = coast_tile(map.cells[i] != 0, mask).value_or(CoastPiece{});
             const auto r6 = static_cast<std::uint8_t>(random.below(6));
             std::uint32_t id = 0;
             std::uint8_t rotation = piece.rotation;

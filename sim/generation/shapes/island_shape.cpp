@@ -33,12 +33,12 @@ std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::
     stack.clear();
     stack.push_back(start);
     std::uint64_t count = 0;
-    const auto visit = [&](std::int32_t x, std::int32_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        const std::size_t i = map.at(x, y);
-        if (labels[i] != -1 || (map.cells[i] != 0) != land) return;
-        labels[i] = label;
-        stack.push_back(static_cast<std::int32_t>(i));
+    const std::uint8_t value = land ? 1 : 0;
+    const auto visit = [&](std::int32_t i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (labels[at] != -1 || map.cells[at] != value) return;
+        labels[at] = label;
+        stack.push_back(i);
     };
     while (!stack.empty()) {
         const std::int32_t i = stack.back();
@@ -46,10 +46,10 @@ std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::
         ++count;
         const std::int32_t x = i % w;
         const std::int32_t y = i / w;
-        visit(x, y - 1);
-        visit(x + 1, y);
-        visit(x, y + 1);
-        visit(x - 1, y);
+        if (y > 0) visit(i - w);
+        if (x + 1 < w) visit(i + 1);
+        if (y + 1 < h) visit(i + w);
+        if (x > 0) visit(i - 1);
     }
     return count;
 }
@@ -62,13 +62,7 @@ std::uint32_t orthogonal_land(const LandMap& map, std::int32_t x, std::int32_t y
 }  // namespace
 
 std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
-    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
-        const std::uint8_t* c = cells.data() + at(x, y);
-        const std::ptrdiff_t w = width;
-        return static_cast<std::uint8_t>((c[-w] != 0) | (c[-w + 1] != 0) << 1 | (c[1] != 0) << 2 |
-                                         (c[w + 1] != 0) << 3 | (c[w] != 0) << 4 | (c[w - 1] != 0) << 5 |
-                                         (c[-1] != 0) << 6 | (c[-w - 1] != 0) << 7);
-    }
+    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) return inner_neighbours(at(x, y));
     std::uint8_t mask = 0;
     for (int d = 0; d < 8; ++d) {
         if (land(x + kDirX[d], y + kDirY[d])) mask = static_cast<std::uint8_t>(mask | 1u << d);
@@ -77,8 +71,9 @@ std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
 }
 
 std::uint64_t LandMap::land_count() const {
-    return static_cast<std::uint64_t>(
-        std::count_if(cells.begin(), cells.end(), [](std::uint8_t c) { return c != 0; }));
+    std::uint64_t count = 0;
+    for (const std::uint8_t c : cells) count += c;
+    return count;
 }
 
 Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width, std::int32_t height) {
@@ -225,6 +220,10 @@ void close_corners(LandMap& map) {
 }
 
 void one_island(LandMap& map) {
+    keep_one_island(map);
+}
+
+IslandKept keep_one_island(LandMap& map) {
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
     std::vector<std::int32_t> labels(map.cells.size(), -1);
@@ -255,44 +254,71 @@ void one_island(LandMap& map) {
             from_border(w - 1, y);
         }
     }
+    IslandKept result;
     for (std::size_t i = 0; i < map.cells.size(); ++i) {
+        const std::uint8_t was = map.cells[i];
+        std::uint8_t now = 0;
         if (labels[i] == ocean) {
-            map.cells[i] = 0;
+            now = 0;
         } else if (labels[i] >= 0 && labels[i] == kept) {
-            map.cells[i] = 1;
+            now = 1;
         } else {
-            map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+            now = was ^ 1;
         }
+        map.cells[i] = now;
+        result.land += now;
+        result.changed = result.changed || now != was;
     }
+    return result;
 }
 
 LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height) {
     LandMap map(width, height);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) map.cells[map.at(x, y)] = half.land(x / 2, y / 2) ? 1 : 0;
+    // Past twice the half grid (an odd side's last row or column) is water.
+    const std::int32_t rows = std::min(height, 2 * half.height);
+    const std::int32_t columns = std::min(width, 2 * half.width);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* from = half.cells.data() + half.at(0, y / 2);
+        std::uint8_t* to = map.cells.data() + map.at(0, y);
+        for (std::int32_t x = 0; x < columns; ++x) to[x] = from[x / 2];
     }
     return map;
 }
 
 bool settle(LandMap& map) {
+    bool smooth_after = false;
+    return settle(map, smooth_after);
+}
+
+bool settle(LandMap& map, bool& smooth_after) {
+    smooth_after = false;
     if (!smooth(map, nullptr)) return false;
+    // A smoothing pass that asks for nothing has found a piece for every tile;
+    // only a change by one_island after it calls for the coasts' check.
+    bool changed = false;
+    std::uint64_t before = map.land_count();
     for (int round = 0; round < 4; ++round) {
-        if (round == 3) {
-            one_island(map);
-            break;
-        }
-        const std::uint64_t before = map.land_count();
-        one_island(map);
-        if (map.land_count() == before) break;
+        const IslandKept kept = keep_one_island(map);
+        changed = changed || kept.changed;
+        if (round == 3 || kept.land == before) break;
         if (!smooth(map, nullptr)) return false;
+        changed = false;
+        before = map.land_count();
     }
+    smooth_after = !changed;
     return true;
 }
 
 bool every_tile_has_coast(const LandMap& map) {
-    for (std::int32_t y = 0; y < map.height; ++y) {
-        for (std::int32_t x = 0; x < map.width; ++x) {
-            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const bool inner_row = y > 0 && y + 1 < h;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = map.at(x, y);
+            const std::uint8_t mask =
+                inner_row && x > 0 && x + 1 < w ? map.inner_neighbours(i) : map.neighbours(x, y);
+            if (!coast_tile(map.cells[i] != 0, mask)) return false;
         }
     }
     return true;
@@ -319,8 +345,11 @@ std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t
     close_corners(half);
     LandMap map = scale_up(half, width, height);
     // The land count is the cheaper check, so an attempt short of land is
-    // dropped before every tile's coast is looked at.
-    if (!settle(map) || !enough_land(map) || !every_tile_has_coast(map)) return std::nullopt;
+    // dropped before every tile's coast is looked at; a map left as its last
+    // smoothing pass found it needs no look.
+    bool smooth_after = false;
+    if (!settle(map, smooth_after) || !enough_land(map) || (!smooth_after && !every_tile_has_coast(map)))
+        return std::nullopt;
     return map;
 }
 

@@ -30,20 +30,49 @@ Region grown_box(const LandMap& map, std::int32_t min_x, std::int32_t min_y, std
                   std::min(max_y + 1, map.height)};
 }
 
+// The box round both lists, grown by one and clipped: every tile whose
+// smoothing the flips of those cells can change, and every tile that asked.
 Region listed_region(const LandMap& map, const std::vector<Cell>& a, const std::vector<Cell>& b) {
-    Changes box;
-    for (const Cell& c : a) box.record(c.x, c.y);
-    for (const Cell& c : b) box.record(c.x, c.y);
-    return grown_box(map, box.min_x, box.min_y, box.max_x, box.max_y);
+    std::int32_t min_x = map.width;
+    std::int32_t min_y = map.height;
+    std::int32_t max_x = -1;
+    std::int32_t max_y = -1;
+    for (const std::vector<Cell>* list : {&a, &b}) {
+        for (const Cell& c : *list) {
+            min_x = std::min(min_x, c.x);
+            min_y = std::min(min_y, c.y);
+            max_x = std::max(max_x, c.x);
+            max_y = std::max(max_y, c.y);
+        }
+    }
+    if (max_x < 0) return Region{};
+    return grown_box(map, min_x, min_y, max_x + 1, max_y + 1);
+}
+
+// The land and the neighbour mask of a tile inside the map.
+std::uint8_t mask_at(const LandMap& map, std::int32_t x, std::int32_t y) {
+    if (x > 0 && y > 0 && x + 1 < map.width && y + 1 < map.height) return map.inner_neighbours(map.at(x, y));
+    return map.neighbours(x, y);
 }
 
 bool has_coast_pieces(const LandMap& map, const Region& region) {
     for (std::int32_t y = region.y0; y < region.y1; ++y) {
         for (std::int32_t x = region.x0; x < region.x1; ++x) {
-            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
+            if (!coast_tile(map.cells[map.at(x, y)] != 0, mask_at(map, x, y))) return false;
         }
     }
     return true;
+}
+
+// What smooth_tile asks for a tile inside the map.
+void smooth_inside(const LandMap& map, std::int32_t x, std::int32_t y, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land) {
+    const bool land = map.cells[map.at(x, y)] != 0;
+    if (land && (x < 2 || y < 2 || x >= map.width - 2 || y >= map.height - 2)) {
+        to_water.push_back(Cell{x, y});
+        return;
+    }
+    ask_for_piece(x, y, land, mask_at(map, x, y), to_water, to_land);
 }
 
 bool map_is_smooth(const LandMap& map) {
@@ -51,7 +80,7 @@ bool map_is_smooth(const LandMap& map) {
     std::vector<Cell> to_land;
     for (std::int32_t y = 0; y < map.height; ++y) {
         for (std::int32_t x = 0; x < map.width; ++x) {
-            smooth_tile(map, x, y, to_water, to_land);
+            smooth_inside(map, x, y, to_water, to_land);
             if (!to_water.empty() || !to_land.empty()) return false;
         }
     }
@@ -126,7 +155,11 @@ void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector
         to_water.push_back(Cell{x, y});
         return;
     }
-    const std::uint8_t mask = map.neighbours(x, y);
+    ask_for_piece(x, y, land, map.neighbours(x, y), to_water, to_land);
+}
+
+void ask_for_piece(std::int32_t x, std::int32_t y, bool land, std::uint8_t mask, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land) {
     if (coast_tile(land, mask)) return;
     if (!land) {
         to_land.push_back(Cell{x, y});
@@ -155,12 +188,14 @@ bool smooth(LandMap& map, Changes* changes) {
         to_water.clear();
         to_land.clear();
         for (std::int32_t y = region.y0; y < region.y1; ++y) {
-            for (std::int32_t x = region.x0; x < region.x1; ++x) smooth_tile(map, x, y, to_water, to_land);
+            for (std::int32_t x = region.x0; x < region.x1; ++x) smooth_inside(map, x, y, to_water, to_land);
         }
         if (to_water.empty() && to_land.empty()) return true;
         if (changes == nullptr) {
             for (const Cell& c : to_water) map.set(c.x, c.y, false);
             for (const Cell& c : to_land) map.set(c.x, c.y, true);
+            // Tiles away from the flips ask as they asked before, for nothing.
+            region = listed_region(map, to_water, to_land);
             continue;
         }
         for (const Cell& c : to_water) {
@@ -201,18 +236,46 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
     }
 }
 
-std::vector<std::uint8_t> water_distance(const LandMap& map) {
-    std::vector<std::uint8_t> distance(map.cells.size(), 0);
-    std::vector<std::int32_t> ring;
+std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    const std::uint8_t source = from_land ? 1 : 0;
+    std::vector<std::uint8_t> distance(map.cells.size(), cap);
     for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] != 0) {
-            distance[i] = kFar;
-        } else {
-            ring.push_back(static_cast<std::int32_t>(i));
+        if (map.cells[i] == source) distance[i] = 0;
+    }
+    // Two sweeps, each taking one more than the neighbours it has passed: the
+    // first from above and the left, the second from below and the right. A
+    // value never rises above its cap, so the cap needs no test of its own.
+    const auto lower = [&distance](std::size_t i, std::size_t from) {
+        distance[i] = static_cast<std::uint8_t>(std::min<std::int32_t>(distance[i], distance[from] + 1));
+    };
+    const auto row = static_cast<std::size_t>(w);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = map.at(x, y);
+            if (x > 0) lower(i, i - 1);
+            if (y == 0) continue;
+            lower(i, i - row);
+            if (x > 0) lower(i, i - row - 1);
+            if (x + 1 < w) lower(i, i - row + 1);
         }
     }
-    spread_distance(map, distance, std::move(ring), 254);
+    for (std::int32_t y = h - 1; y >= 0; --y) {
+        for (std::int32_t x = w - 1; x >= 0; --x) {
+            const std::size_t i = map.at(x, y);
+            if (x + 1 < w) lower(i, i + 1);
+            if (y + 1 == h) continue;
+            lower(i, i + row);
+            if (x + 1 < w) lower(i, i + row + 1);
+            if (x > 0) lower(i, i + row - 1);
+        }
+    }
     return distance;
+}
+
+std::vector<std::uint8_t> water_distance(const LandMap& map) {
+    return chessboard_distance(map, false, kFar);
 }
 
 void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, const Changes& accepted) {
@@ -229,15 +292,34 @@ void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, c
     spread_distance(map, distance, std::move(ring), 254);
 }
 
-std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
-                             Changes& changes, Random& random) {
-    const std::int32_t rx = static_cast<std::int32_t>(random.below(5)) + 3;
-    const std::int32_t ry = static_cast<std::int32_t>(random.below(5)) + 3;
-    const std::int32_t cx =
-        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
-    const std::int32_t cy =
-        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
-    if (distance[map.at(cx, cy)] < std::max(rx, ry) + 10) return std::nullopt;
+namespace {
+
+// A lake's radii and centre, drawn in that order.
+struct LakeDraw {
+    std::int32_t rx = 0;
+    std::int32_t ry = 0;
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+};
+
+LakeDraw draw_lake(const LandMap& map, Random& random) {
+    LakeDraw lake;
+    lake.rx = static_cast<std::int32_t>(random.below(5)) + 3;
+    lake.ry = static_cast<std::int32_t>(random.below(5)) + 3;
+    lake.cx = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
+    lake.cy = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
+    return lake;
+}
+
+bool far_from_water(const LandMap& map, const std::vector<std::uint8_t>& distance, const LakeDraw& lake) {
+    return distance[map.at(lake.cx, lake.cy)] >= std::max(lake.rx, lake.ry) + 10;
+}
+
+// The drawn lake carved and smoothed: the lake when it passes, else none with
+// the map as it was.
+std::optional<Lake> carve_lake(LandMap& map, const LakeDraw& lake, bool smooth_map, Changes& changes,
+                               Random& random) {
+    const auto [rx, ry, cx, cy] = lake;
     LandMap before;
     if (!smooth_map) before = map;
     changes.clear();
@@ -261,23 +343,41 @@ std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& dist
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
+                             Changes& changes, Random& random) {
+    const LakeDraw lake = draw_lake(map, random);
+    if (!far_from_water(map, distance, lake)) return std::nullopt;
+    return carve_lake(map, lake, smooth_map, changes, random);
+}
+
 std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count) {
-    const bool smooth_map = map_is_smooth(map);
+    // Only a try far enough from water asks whether the map is smooth, and on
+    // most islands none is: the map is looked at on the first such try. Until
+    // a lake is accepted the map and its distances stay as they were.
+    std::optional<bool> smooth_map;
     std::vector<std::uint8_t> distance = water_distance(map);
     std::vector<Lake> lakes;
     Changes changes;
+    bool accepted = false;
     for (std::uint32_t lake = 0; lake < count; ++lake) {
-        if (lake > 0) {
-            if (smooth_map) {
+        if (accepted) {
+            if (*smooth_map) {
                 refresh_distance(map, distance, changes);
             } else {
                 distance = water_distance(map);
             }
         }
+        accepted = false;
         changes.clear();
         for (int attempt = 0; attempt < kLakeTries; ++attempt) {
-            if (std::optional<Lake> accepted = lake_try(map, distance, smooth_map, changes, random)) {
-                lakes.push_back(*accepted);
+            const LakeDraw draw = draw_lake(map, random);
+            if (!far_from_water(map, distance, draw)) continue;
+            if (!smooth_map) smooth_map = map_is_smooth(map);
+            if (std::optional<Lake> made = carve_lake(map, draw, *smooth_map, changes, random)) {
+                lakes.push_back(*made);
+                accepted = true;
                 break;
             }
         }

@@ -4,6 +4,7 @@
 // Internal to the island shapes and their tests.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,7 +28,8 @@ inline constexpr std::int32_t kSmallestSide = 16;
 inline constexpr std::int32_t kLargestSide = 1000;
 inline constexpr int kOutlineAttempts = 12;
 
-// The working grid of every stage: 0 water, anything else land. Outside the
+// The working grid of every stage: 0 water, 1 land, and no other value, so
+// that a neighbour mask is the cells' bits without a test each. Outside the
 // grid is water, and writes there are ignored.
 struct LandMap {
     std::int32_t width = 0;
@@ -48,6 +50,13 @@ struct LandMap {
     }
     // The land of the eight neighbours: bit 0 north, then clockwise.
     std::uint8_t neighbours(std::int32_t x, std::int32_t y) const;
+    // The same for the cell at index i, none of whose neighbours lies outside.
+    std::uint8_t inner_neighbours(std::size_t i) const {
+        const std::uint8_t* c = cells.data() + i;
+        const std::ptrdiff_t w = width;
+        return static_cast<std::uint8_t>(c[-w] | c[-w + 1] << 1 | c[1] << 2 | c[w + 1] << 3 | c[w] << 4 |
+                                         c[w - 1] << 5 | c[-1] << 6 | c[-w - 1] << 7);
+    }
     std::uint64_t land_count() const;
 
     friend bool operator==(const LandMap&, const LandMap&) = default;
@@ -121,9 +130,17 @@ void close_corners(LandMap& map);
 // Keeps the largest 4-connected land mass (the first of equal ones) and
 // fills the water it encloses.
 void one_island(LandMap& map);
+struct IslandKept {
+    std::uint64_t land = 0;  // the land cells after
+    bool changed = false;    // a cell turned over
+};
+IslandKept keep_one_island(LandMap& map);
 LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height);
 // Smoothing and one_island until the land stays; false when smoothing fails.
 bool settle(LandMap& map);
+// The same; `smooth_after` tells that no cell changed after the last
+// smoothing pass, which found a coast piece for every tile.
+bool settle(LandMap& map, bool& smooth_after);
 bool every_tile_has_coast(const LandMap& map);
 bool enough_land(const LandMap& map);
 
@@ -146,6 +163,10 @@ assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_
 // Appends what must change round tile (x, y) so that a coast piece can show it.
 void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector<Cell>& to_water,
                  std::vector<Cell>& to_land);
+// The same for a tile of that land and neighbour mask away from the two outer
+// rows and columns, or a water tile anywhere.
+void ask_for_piece(std::int32_t x, std::int32_t y, bool land, std::uint8_t mask, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land);
 // Smoothing passes until nothing is asked (true) or 64 passes (false). With
 // `changes`, only the region round the recorded cells is scanned and every
 // flip is recorded.
@@ -155,6 +176,10 @@ bool smooth(LandMap& map, Changes* changes);
 // lowering only.
 void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, std::vector<std::int32_t> ring,
                      std::uint8_t last_level);
+
+// Per tile: 0 where the cell's land is `from_land`, elsewhere the Chebyshev
+// distance to the nearest such cell, `cap` when none is nearer (or none is).
+std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap);
 
 inline constexpr std::uint8_t kFar = 255;
 // Per tile: 0 on water, on land the Chebyshev distance to water, 255 beyond 254.
