@@ -2,6 +2,7 @@
 // island of its own shape, and the order of its stages.
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -52,11 +53,6 @@ std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::
         if (x > 0) visit(i - 1);
     }
     return count;
-}
-
-std::uint32_t orthogonal_land(const LandMap& map, std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint32_t>(map.land(x, y - 1)) + map.land(x + 1, y) + map.land(x, y + 1) +
-           map.land(x - 1, y);
 }
 
 }  // namespace
@@ -186,12 +182,13 @@ void clean_up(LandMap& map) {
     std::vector<std::size_t> flips;
     for (int pass = 0; pass < 8; ++pass) {
         flips.clear();
-        for (std::int32_t y = 0; y < map.height; ++y) {
-            for (std::int32_t x = 0; x < map.width; ++x) {
-                const std::uint32_t around = orthogonal_land(map, x, y);
-                if (map.land(x, y) ? around < 2 : around > 2) flips.push_back(map.at(x, y));
-            }
-        }
+        each_mask(map, 0, 0, map.width, map.height,
+                  [&flips](std::int32_t, std::int32_t, std::size_t i, bool land, std::uint8_t mask) {
+                      // The four sides are the even bits.
+                      const auto around = static_cast<std::uint32_t>(std::popcount(mask & 0x55u));
+                      if (land ? around < 2 : around > 2) flips.push_back(i);
+                      return true;
+                  });
         if (flips.empty()) return;
         for (const std::size_t i : flips) map.cells[i] = map.cells[i] != 0 ? 0 : 1;
     }
@@ -310,18 +307,10 @@ bool settle(LandMap& map, bool& smooth_after) {
 }
 
 bool every_tile_has_coast(const LandMap& map) {
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    for (std::int32_t y = 0; y < h; ++y) {
-        const bool inner_row = y > 0 && y + 1 < h;
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::size_t i = map.at(x, y);
-            const std::uint8_t mask =
-                inner_row && x > 0 && x + 1 < w ? map.inner_neighbours(i) : map.neighbours(x, y);
-            if (!coast_tile(map.cells[i] != 0, mask)) return false;
-        }
-    }
-    return true;
+    return each_mask(map, 0, 0, map.width, map.height,
+                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return coast_tile(land, mask).has_value();
+                     });
 }
 
 bool enough_land(const LandMap& map) {

@@ -49,42 +49,34 @@ Region listed_region(const LandMap& map, const std::vector<Cell>& a, const std::
     return grown_box(map, min_x, min_y, max_x + 1, max_y + 1);
 }
 
-// The land and the neighbour mask of a tile inside the map.
-std::uint8_t mask_at(const LandMap& map, std::int32_t x, std::int32_t y) {
-    if (x > 0 && y > 0 && x + 1 < map.width && y + 1 < map.height) return map.inner_neighbours(map.at(x, y));
-    return map.neighbours(x, y);
-}
-
 bool has_coast_pieces(const LandMap& map, const Region& region) {
-    for (std::int32_t y = region.y0; y < region.y1; ++y) {
-        for (std::int32_t x = region.x0; x < region.x1; ++x) {
-            if (!coast_tile(map.cells[map.at(x, y)] != 0, mask_at(map, x, y))) return false;
-        }
-    }
-    return true;
+    return each_mask(map, region.x0, region.y0, region.x1, region.y1,
+                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return coast_tile(land, mask).has_value();
+                     });
 }
 
-// What smooth_tile asks for a tile inside the map.
-void smooth_inside(const LandMap& map, std::int32_t x, std::int32_t y, std::vector<Cell>& to_water,
+// What smooth_tile asks for each tile of the region, in scan order.
+void smooth_region(const LandMap& map, const Region& region, std::vector<Cell>& to_water,
                    std::vector<Cell>& to_land) {
-    const bool land = map.cells[map.at(x, y)] != 0;
-    if (land && (x < 2 || y < 2 || x >= map.width - 2 || y >= map.height - 2)) {
-        to_water.push_back(Cell{x, y});
-        return;
-    }
-    ask_for_piece(x, y, land, mask_at(map, x, y), to_water, to_land);
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    each_mask(map, region.x0, region.y0, region.x1, region.y1,
+              [&](std::int32_t x, std::int32_t y, std::size_t, bool land, std::uint8_t mask) {
+                  if (land && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)) {
+                      to_water.push_back(Cell{x, y});
+                  } else {
+                      ask_for_piece(x, y, land, mask, to_water, to_land);
+                  }
+                  return true;
+              });
 }
 
 bool map_is_smooth(const LandMap& map) {
     std::vector<Cell> to_water;
     std::vector<Cell> to_land;
-    for (std::int32_t y = 0; y < map.height; ++y) {
-        for (std::int32_t x = 0; x < map.width; ++x) {
-            smooth_inside(map, x, y, to_water, to_land);
-            if (!to_water.empty() || !to_land.empty()) return false;
-        }
-    }
-    return true;
+    smooth_region(map, Region{0, 0, map.width, map.height}, to_water, to_land);
+    return to_water.empty() && to_land.empty();
 }
 
 // Cuts the lake's blocks of 2 × 2 tiles into the land, the ragged rim at random.
@@ -187,9 +179,7 @@ bool smooth(LandMap& map, Changes* changes) {
     for (int pass = 0; pass < kSmoothPasses; ++pass) {
         to_water.clear();
         to_land.clear();
-        for (std::int32_t y = region.y0; y < region.y1; ++y) {
-            for (std::int32_t x = region.x0; x < region.x1; ++x) smooth_inside(map, x, y, to_water, to_land);
-        }
+        smooth_region(map, region, to_water, to_land);
         if (to_water.empty() && to_land.empty()) return true;
         if (changes == nullptr) {
             for (const Cell& c : to_water) map.set(c.x, c.y, false);
@@ -239,38 +229,38 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
 std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap) {
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
-    const std::uint8_t source = from_land ? 1 : 0;
-    std::vector<std::uint8_t> distance(map.cells.size(), cap);
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] == source) distance[i] = 0;
-    }
+    const std::uint32_t source = from_land ? 1 : 0;
+    std::vector<std::uint8_t> distance(map.cells.size(), 0);
+    if (distance.empty()) return distance;
     // Two sweeps, each taking one more than the neighbours it has passed: the
     // first from above and the left, the second from below and the right. A
-    // value never rises above its cap, so the cap needs no test of its own.
-    const auto lower = [&distance](std::size_t i, std::size_t from) {
-        distance[i] = static_cast<std::uint8_t>(std::min<std::int32_t>(distance[i], distance[from] + 1));
+    // value never rises above its cap, so the cap needs no test of its own;
+    // outside the map stands for the cap. The row passed lies in a window.
+    const std::uint32_t edge = cap;
+    const auto sweep = [&](std::int32_t y, std::int32_t beside, std::int32_t step) {
+        std::uint8_t* row = distance.data() + map.at(0, y);
+        const std::uint8_t* cells = map.cells.data() + map.at(0, y);
+        const std::uint8_t* passed = beside >= 0 ? distance.data() + map.at(0, beside) : nullptr;
+        const std::int32_t first = step > 0 ? 0 : w - 1;
+        const std::int32_t end = step > 0 ? w : -1;
+        const auto passed_at = [&](std::int32_t x) -> std::uint32_t {
+            return passed == nullptr || x < 0 || x >= w ? edge : passed[x];
+        };
+        std::uint32_t before = edge;  // the tile passed in this row
+        std::uint32_t back = passed_at(first - step);
+        std::uint32_t over = passed_at(first);
+        for (std::int32_t x = first; x != end; x += step) {
+            const std::uint32_t ahead = passed_at(x + step);
+            std::uint32_t v = step > 0 ? cap * (cells[x] ^ source) : row[x];
+            v = std::min({v, before + 1, back + 1, over + 1, ahead + 1});
+            row[x] = static_cast<std::uint8_t>(v);
+            before = v;
+            back = over;
+            over = ahead;
+        }
     };
-    const auto row = static_cast<std::size_t>(w);
-    for (std::int32_t y = 0; y < h; ++y) {
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::size_t i = map.at(x, y);
-            if (x > 0) lower(i, i - 1);
-            if (y == 0) continue;
-            lower(i, i - row);
-            if (x > 0) lower(i, i - row - 1);
-            if (x + 1 < w) lower(i, i - row + 1);
-        }
-    }
-    for (std::int32_t y = h - 1; y >= 0; --y) {
-        for (std::int32_t x = w - 1; x >= 0; --x) {
-            const std::size_t i = map.at(x, y);
-            if (x + 1 < w) lower(i, i + 1);
-            if (y + 1 == h) continue;
-            lower(i, i + row);
-            if (x + 1 < w) lower(i, i + row + 1);
-            if (x > 0) lower(i, i + row - 1);
-        }
-    }
+    for (std::int32_t y = 0; y < h; ++y) sweep(y, y - 1, 1);
+    for (std::int32_t y = h - 1; y >= 0; --y) sweep(y, y + 1 < h ? y + 1 : -1, -1);
     return distance;
 }
 

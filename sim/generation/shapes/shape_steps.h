@@ -62,6 +62,51 @@ struct LandMap {
     friend bool operator==(const LandMap&, const LandMap&) = default;
 };
 
+// The neighbour mask of a 3 × 3 window: bits 0-2 its west column (north,
+// middle, south), 3-5 its middle column, 6-8 its east column.
+constexpr std::array<std::uint8_t, 512> make_window_masks() {
+    std::array<std::uint8_t, 512> masks{};
+    for (std::uint32_t w = 0; w < 512; ++w) {
+        const auto bit = [w](std::uint32_t b) { return (w >> b) & 1u; };
+        masks[w] = static_cast<std::uint8_t>(bit(3) | bit(6) << 1 | bit(7) << 2 | bit(8) << 3 | bit(5) << 4 |
+                                             bit(2) << 5 | bit(1) << 6 | bit(0) << 7);
+    }
+    return masks;
+}
+inline constexpr std::array<std::uint8_t, 512> kWindowMasks = make_window_masks();
+
+// Calls visit(x, y, index, land, mask) for the tiles of columns x0..x1 and
+// rows y0..y1 (exclusive at the high ends, inside the map) in scan order,
+// until it returns false; false then. A window slides along each row, so a
+// tile costs the three cells of the column it takes in.
+template <typename Visit>
+bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+               Visit&& visit) {
+    const std::int32_t w = map.width;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const std::uint8_t* mid = map.cells.data() + map.at(0, y);
+        // A row outside the map is read as the middle one, taken no times.
+        const std::uint32_t has_up = y > 0 ? 1 : 0;
+        const std::uint32_t has_down = y + 1 < map.height ? 1 : 0;
+        const std::uint8_t* up = has_up != 0 ? mid - w : mid;
+        const std::uint8_t* down = has_down != 0 ? mid + w : mid;
+        const auto column = [&](std::int32_t x) -> std::uint32_t {
+            if (x < 0 || x >= w) return 0;
+            return (up[x] * has_up) | std::uint32_t{mid[x]} << 1 | (down[x] * has_down) << 2;
+        };
+        std::uint32_t west = column(x0 - 1);
+        std::uint32_t middle = column(x0);
+        for (std::int32_t x = x0; x < x1; ++x) {
+            const std::uint32_t east = column(x + 1);
+            const std::uint8_t mask = kWindowMasks[west | middle << 3 | east << 6];
+            if (!visit(x, y, map.at(x, y), (middle & 2u) != 0, mask)) return false;
+            west = middle;
+            middle = east;
+        }
+    }
+    return true;
+}
+
 // A lattice of value noise, sampled with bilinear steps in whole numbers.
 struct Noise {
     std::int32_t cell = 1;  // lattice spacing
