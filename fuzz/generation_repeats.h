@@ -11,8 +11,12 @@
 // memory kept from one input to the next would make libFuzzer run every
 // input again to look for a leak.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,28 +25,40 @@
 namespace tavro_fuzz {
 
 // Little-endian bytes of the values added, hashed by `finish`; the buffer
-// keeps its room from one input to the next.
+// keeps its room from one input to the next. A value's bytes are put together
+// first and copied in at once: the island digests add four values a tile.
 class GenerationDigest {
 public:
     template <typename Int>
     GenerationDigest& add(Int value) {
+        std::array<std::uint8_t, sizeof(Int)> little{};
         for (std::size_t i = 0; i < sizeof(Int); ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+            little[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+        put(little.data(), little.size());
         return *this;
     }
     GenerationDigest& add_text(std::string_view text) {
         add(text.size());
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         return *this;
     }
     std::uint64_t finish() {
-        const std::uint64_t digest = halvkit::core::xxh64(bytes_, 0);
-        bytes_.clear();
+        const std::uint64_t digest =
+            halvkit::core::xxh64(std::span<const std::uint8_t>(bytes_.data(), used_), 0);
+        used_ = 0;
         return digest;
     }
 
 private:
+    void put(const std::uint8_t* data, std::size_t size) {
+        if (size == 0) return;
+        if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
+        std::memcpy(bytes_.data() + used_, data, size);
+        used_ += size;
+    }
+
     std::vector<std::uint8_t> bytes_;
+    std::size_t used_ = 0;  // the bytes of the values added so far
 };
 
 class GenerationRepeats {

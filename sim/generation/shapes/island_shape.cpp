@@ -24,36 +24,76 @@ std::int32_t clamp_side(std::uint16_t side) {
     return std::clamp<std::int32_t>(side, kSmallestSide, kLargestSide);
 }
 
-// Flood of the 4-connected cells of one land value from a start cell; the
-// number of cells it labelled.
-std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::vector<std::int32_t>& stack,
-                    std::int32_t start, std::int32_t label, bool land) {
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    labels[static_cast<std::size_t>(start)] = label;
-    stack.clear();
-    stack.push_back(start);
-    std::uint64_t count = 0;
-    const std::uint8_t value = land ? 1 : 0;
-    const auto visit = [&](std::int32_t i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (labels[at] != -1 || map.cells[at] != value) return;
-        labels[at] = label;
-        stack.push_back(i);
-    };
-    while (!stack.empty()) {
-        const std::int32_t i = stack.back();
-        stack.pop_back();
-        ++count;
-        const std::int32_t x = i % w;
-        const std::int32_t y = i / w;
-        if (y > 0) visit(i - w);
-        if (x + 1 < w) visit(i + 1);
-        if (y + 1 < h) visit(i + w);
-        if (x > 0) visit(i - 1);
+// A stretch of cells of one land value along a row, exclusive at x1.
+struct Run {
+    std::int32_t y = 0;
+    std::int32_t x0 = 0;
+    std::int32_t x1 = 0;
+    std::uint8_t value = 0;
+};
+
+// The runs of a map, row by row, joined where they touch from one row to the
+// next: a join keeps the earlier run as the root, so a mass's root is the run
+// of its first cell in scan order.
+class RunMasses {
+public:
+    explicit RunMasses(const LandMap& map) {
+        const std::int32_t w = map.width;
+        std::size_t previous = 0;  // the first run of the row above
+        for (std::int32_t y = 0; y < map.height && w > 0; ++y) {
+            const std::uint8_t* row = map.cells.data() + map.at(0, y);
+            const std::size_t first = runs_.size();
+            std::int32_t x0 = 0;
+            std::uint8_t value = row[0];
+            for (std::int32_t x = 1; x <= w; ++x) {
+                if (x < w && row[x] == value) continue;
+                add(Run{y, x0, x, value}, y == 0 || y + 1 == map.height || x0 == 0 || x == w);
+                x0 = x;
+                if (x < w) value = row[x];
+            }
+            // Each run meets the runs above that share a column with it.
+            std::size_t above = previous;
+            for (std::size_t r = first; y > 0 && r < runs_.size(); ++r) {
+                const Run& run = runs_[r];
+                while (runs_[above].x1 <= run.x0) ++above;
+                for (std::size_t a = above; a < first && runs_[a].x0 < run.x1; ++a) {
+                    if (runs_[a].value == run.value) join(a, r);
+                }
+            }
+            previous = first;
+        }
     }
-    return count;
-}
+
+    const std::vector<Run>& runs() const { return runs_; }
+    std::size_t root(std::size_t r) {
+        while (parent_[r] != r) {
+            parent_[r] = parent_[parent_[r]];
+            r = parent_[r];
+        }
+        return r;
+    }
+    // The mass of the root touches the map's edge.
+    bool at_edge(std::size_t root) const { return edge_[root] != 0; }
+
+private:
+    void add(const Run& run, bool edge) {
+        parent_.push_back(runs_.size());
+        edge_.push_back(edge ? 1 : 0);
+        runs_.push_back(run);
+    }
+    void join(std::size_t a, std::size_t b) {
+        a = root(a);
+        b = root(b);
+        if (a == b) return;
+        if (b < a) std::swap(a, b);
+        parent_[b] = a;
+        edge_[a] = static_cast<std::uint8_t>(edge_[a] | edge_[b]);
+    }
+
+    std::vector<Run> runs_;
+    std::vector<std::size_t> parent_;
+    std::vector<std::uint8_t> edge_;
+};
 
 }  // namespace
 
@@ -221,50 +261,35 @@ void one_island(LandMap& map) {
 }
 
 IslandKept keep_one_island(LandMap& map) {
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    std::vector<std::int32_t> labels(map.cells.size(), -1);
-    std::vector<std::int32_t> stack;
-    std::int32_t components = 0;
-    std::int32_t kept = -1;
-    std::uint64_t best = 0;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] == 0 || labels[i] != -1) continue;
-        const std::uint64_t count = flood(map, labels, stack, static_cast<std::int32_t>(i), components, true);
-        if (count > best) {
-            best = count;
-            kept = components;
-        }
-        ++components;
+    // Land and water masses from runs of cells rather than cell by cell: the
+    // largest land mass (the first in scan order of equal ones) stays, other
+    // land turns to water, and water that does not reach the map's edge
+    // turns to land.
+    RunMasses masses(map);
+    const std::vector<Run>& runs = masses.runs();
+    std::vector<std::uint64_t> size(runs.size(), 0);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].value != 0) size[masses.root(r)] += static_cast<std::uint64_t>(runs[r].x1 - runs[r].x0);
     }
-    const std::int32_t ocean = components;
-    const auto from_border = [&](std::int32_t x, std::int32_t y) {
-        const std::size_t i = map.at(x, y);
-        if (map.cells[i] == 0 && labels[i] == -1)
-            flood(map, labels, stack, static_cast<std::int32_t>(i), ocean, false);
-    };
-    for (std::int32_t y = 0; y < h; ++y) {
-        if (y == 0 || y == h - 1) {
-            for (std::int32_t x = 0; x < w; ++x) from_border(x, y);
-        } else {
-            from_border(0, y);
-            from_border(w - 1, y);
+    std::size_t kept = runs.size();
+    std::uint64_t best = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (size[r] > best) {
+            best = size[r];
+            kept = r;
         }
     }
     IslandKept result;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        const std::uint8_t was = map.cells[i];
-        std::uint8_t now = 0;
-        if (labels[i] == ocean) {
-            now = 0;
-        } else if (labels[i] >= 0 && labels[i] == kept) {
-            now = 1;
-        } else {
-            now = was ^ 1;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const std::size_t root = masses.root(r);
+        const std::uint8_t now = run.value != 0 ? (root == kept ? 1 : 0) : (masses.at_edge(root) ? 0 : 1);
+        const auto length = static_cast<std::size_t>(run.x1 - run.x0);
+        if (now != run.value) {
+            std::fill_n(map.cells.begin() + static_cast<std::ptrdiff_t>(map.at(run.x0, run.y)), length, now);
+            result.changed = true;
         }
-        map.cells[i] = now;
-        result.land += now;
-        result.changed = result.changed || now != was;
+        result.land += now * length;
     }
     return result;
 }

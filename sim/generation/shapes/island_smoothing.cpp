@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kSmoothPasses = 64;
 constexpr int kLakeTries = 40;
+// A lake's radii are drawn from 3 up, and its centre lies at least 10 tiles
+// beyond them from water.
+constexpr std::int32_t kLeastRadius = 3;
+constexpr std::int32_t kLakeMargin = 10;
 
 // The rectangle a smoothing pass scans, exclusive at its high ends.
 struct Region {
@@ -252,7 +256,7 @@ std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land
         for (std::int32_t x = first; x != end; x += step) {
             const std::uint32_t ahead = passed_at(x + step);
             std::uint32_t v = step > 0 ? cap * (cells[x] ^ source) : row[x];
-            v = std::min({v, before + 1, back + 1, over + 1, ahead + 1});
+            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
             row[x] = static_cast<std::uint8_t>(v);
             before = v;
             back = over;
@@ -294,15 +298,34 @@ struct LakeDraw {
 
 LakeDraw draw_lake(const LandMap& map, Random& random) {
     LakeDraw lake;
-    lake.rx = static_cast<std::int32_t>(random.below(5)) + 3;
-    lake.ry = static_cast<std::int32_t>(random.below(5)) + 3;
+    lake.rx = static_cast<std::int32_t>(random.below(5)) + kLeastRadius;
+    lake.ry = static_cast<std::int32_t>(random.below(5)) + kLeastRadius;
     lake.cx = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
     lake.cy = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
     return lake;
 }
 
+// Without distances no tile is far enough (see too_narrow_for_lakes).
 bool far_from_water(const LandMap& map, const std::vector<std::uint8_t>& distance, const LakeDraw& lake) {
-    return distance[map.at(lake.cx, lake.cy)] >= std::max(lake.rx, lake.ry) + 10;
+    return !distance.empty() &&
+           distance[map.at(lake.cx, lake.cy)] >= std::max(lake.rx, lake.ry) + kLakeMargin;
+}
+
+// No tile of a map whose outer rows and columns are water lies farther from
+// water than from its nearest edge: on such a map too narrow for the least
+// lake's distance, no try can pass.
+bool too_narrow_for_lakes(const LandMap& map) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    if (w <= 0 || h <= 0 || std::min(w, h) > 2 * (kLeastRadius + kLakeMargin)) return false;
+    const std::uint8_t* cells = map.cells.data();
+    for (std::int32_t x = 0; x < w; ++x) {
+        if ((cells[map.at(x, 0)] | cells[map.at(x, h - 1)]) != 0) return false;
+    }
+    for (std::int32_t y = 0; y < h; ++y) {
+        if ((cells[map.at(0, y)] | cells[map.at(w - 1, y)]) != 0) return false;
+    }
+    return true;
 }
 
 // The drawn lake carved and smoothed: the lake when it passes, else none with
@@ -347,7 +370,9 @@ std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count)
     // most islands none is: the map is looked at on the first such try. Until
     // a lake is accepted the map and its distances stay as they were.
     std::optional<bool> smooth_map;
-    std::vector<std::uint8_t> distance = water_distance(map);
+    // The tries' draws are made alike on a map where none can pass.
+    std::vector<std::uint8_t> distance;
+    if (!too_narrow_for_lakes(map)) distance = water_distance(map);
     std::vector<Lake> lakes;
     Changes changes;
     bool accepted = false;
