@@ -2,6 +2,7 @@
 // carving lakes that survive it.
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "sim/generation/shapes/shape_steps.h"
@@ -233,38 +234,53 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
 std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap) {
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
-    const std::uint32_t source = from_land ? 1 : 0;
     std::vector<std::uint8_t> distance(map.cells.size(), 0);
     if (distance.empty()) return distance;
     // Two sweeps, each taking one more than the neighbours it has passed: the
     // first from above and the left, the second from below and the right. A
-    // value never rises above its cap, so the cap needs no test of its own;
-    // outside the map stands for the cap. The row passed lies in a window.
+    // value never rises above its cap, so the cap needs no test of its own.
+    // The row passed is copied between two caps, which stand for outside.
+    const std::uint32_t source = from_land ? 1 : 0;
     const std::uint32_t edge = cap;
-    const auto sweep = [&](std::int32_t y, std::int32_t beside, std::int32_t step) {
-        std::uint8_t* row = distance.data() + map.at(0, y);
-        const std::uint8_t* cells = map.cells.data() + map.at(0, y);
-        const std::uint8_t* passed = beside >= 0 ? distance.data() + map.at(0, beside) : nullptr;
-        const std::int32_t first = step > 0 ? 0 : w - 1;
-        const std::int32_t end = step > 0 ? w : -1;
-        const auto passed_at = [&](std::int32_t x) -> std::uint32_t {
-            return passed == nullptr || x < 0 || x >= w ? edge : passed[x];
-        };
-        std::uint32_t before = edge;  // the tile passed in this row
-        std::uint32_t back = passed_at(first - step);
-        std::uint32_t over = passed_at(first);
-        for (std::int32_t x = first; x != end; x += step) {
-            const std::uint32_t ahead = passed_at(x + step);
-            std::uint32_t v = step > 0 ? cap * (cells[x] ^ source) : row[x];
+    const auto width = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> passed(width + 2, cap);
+    std::uint8_t* const around = passed.data();
+    std::uint8_t* const out = distance.data();
+    const std::uint8_t* const cells = map.cells.data();
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t* const row = out + map.at(0, y);
+        const std::uint8_t* const land = cells + map.at(0, y);
+        std::uint32_t before = edge;
+        std::uint32_t back = around[0];
+        std::uint32_t over = around[1];
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t ahead = around[x + 2];
+            std::uint32_t v = cap * (land[x] ^ source);
             v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
             row[x] = static_cast<std::uint8_t>(v);
             before = v;
             back = over;
             over = ahead;
         }
-    };
-    for (std::int32_t y = 0; y < h; ++y) sweep(y, y - 1, 1);
-    for (std::int32_t y = h - 1; y >= 0; --y) sweep(y, y + 1 < h ? y + 1 : -1, -1);
+        std::memcpy(around + 1, row, width);
+    }
+    std::memset(around, cap, width + 2);
+    for (std::int32_t y = h - 1; y >= 0; --y) {
+        std::uint8_t* const row = out + map.at(0, y);
+        std::uint32_t before = edge;
+        std::uint32_t back = around[width + 1];
+        std::uint32_t over = around[width];
+        for (std::size_t x = width; x-- > 0;) {
+            const std::uint32_t ahead = around[x];
+            std::uint32_t v = row[x];
+            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
+            row[x] = static_cast<std::uint8_t>(v);
+            before = v;
+            back = over;
+            over = ahead;
+        }
+        std::memcpy(around + 1, row, width);
+    }
     return distance;
 }
 

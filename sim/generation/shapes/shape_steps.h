@@ -82,24 +82,28 @@ inline constexpr std::array<std::uint8_t, 512> kWindowMasks = make_window_masks(
 template <typename Visit>
 bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                Visit&& visit) {
+    if (x0 >= x1) return true;
     const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    const std::uint8_t* const cells = map.cells.data();
     for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* mid = map.cells.data() + map.at(0, y);
+        const std::uint8_t* const mid = cells + map.at(0, y);
         // A row outside the map is read as the middle one, taken no times.
         const std::uint32_t has_up = y > 0 ? 1 : 0;
-        const std::uint32_t has_down = y + 1 < map.height ? 1 : 0;
-        const std::uint8_t* up = has_up != 0 ? mid - w : mid;
-        const std::uint8_t* down = has_down != 0 ? mid + w : mid;
-        const auto column = [&](std::int32_t x) -> std::uint32_t {
-            if (x < 0 || x >= w) return 0;
-            return (up[x] * has_up) | std::uint32_t{mid[x]} << 1 | (down[x] * has_down) << 2;
-        };
-        std::uint32_t west = column(x0 - 1);
-        std::uint32_t middle = column(x0);
-        for (std::int32_t x = x0; x < x1; ++x) {
-            const std::uint32_t east = column(x + 1);
+        const std::uint32_t has_down = y + 1 < h ? 1 : 0;
+        const std::uint8_t* const up = has_up != 0 ? mid - w : mid;
+        const std::uint8_t* const down = has_down != 0 ? mid + w : mid;
+        std::uint32_t west = 0;
+        if (x0 > 0)
+            west = up[x0 - 1] * has_up | std::uint32_t{mid[x0 - 1]} << 1 | down[x0 - 1] * has_down << 2;
+        std::uint32_t middle = up[x0] * has_up | std::uint32_t{mid[x0]} << 1 | down[x0] * has_down << 2;
+        std::size_t at = map.at(x0, y);
+        for (std::int32_t x = x0; x < x1; ++x, ++at) {
+            std::uint32_t east = 0;
+            if (x + 1 < w)
+                east = up[x + 1] * has_up | std::uint32_t{mid[x + 1]} << 1 | down[x + 1] * has_down << 2;
             const std::uint8_t mask = kWindowMasks[west | middle << 3 | east << 6];
-            if (!visit(x, y, map.at(x, y), (middle & 2u) != 0, mask)) return false;
+            if (!visit(x, y, at, (middle & 2u) != 0, mask)) return false;
             west = middle;
             middle = east;
         }
