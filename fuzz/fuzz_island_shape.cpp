@@ -104,8 +104,7 @@ std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d, const tavro::
     d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
     for (const auto& layer : island.layers) {
         d.add(layer.size());
-        for (const tavro::assets::IslandTile& tile : layer)
-            d.add(tile.id).add(tile.x).add(tile.y).add(tile.bits);
+        for (const tavro::assets::IslandTile& tile : layer) d.add_all(tile.id, tile.x, tile.y, tile.bits);
     }
     return d.finish();
 }

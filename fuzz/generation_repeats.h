@@ -37,6 +37,19 @@ public:
         put(little.data(), little.size());
         return *this;
     }
+    // Several values put together and copied in at once.
+    template <typename... Ints>
+    GenerationDigest& add_all(Ints... values) {
+        std::array<std::uint8_t, (sizeof(Ints) + ...)> little{};
+        std::size_t at = 0;
+        const auto one = [&little, &at](auto value) {
+            for (std::size_t i = 0; i < sizeof(value); ++i)
+                little[at++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+        };
+        (one(values), ...);
+        put(little.data(), little.size());
+        return *this;
+    }
     GenerationDigest& add_text(std::string_view text) {
         add(text.size());
         put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
