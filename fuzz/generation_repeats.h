@@ -12,42 +12,28 @@
 // input again to look for a leak.
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "halvkit/core/checksums.h"
 
 namespace tavro_fuzz {
 
-// Little-endian bytes of the values added, hashed by `finish`; the buffer
-// keeps its room from one input to the next. A value's bytes are put together
-// first and copied in at once: the island digests add four values a tile.
+// The bytes of the values added as the machine holds them (digests are
+// compared only within a run), hashed by `finish`; the buffer keeps its room
+// from one input to the next, and a value is copied in at once: the island
+// digests add two values a tile.
 class GenerationDigest {
 public:
     template <typename Int>
     GenerationDigest& add(Int value) {
-        std::array<std::uint8_t, sizeof(Int)> little{};
-        for (std::size_t i = 0; i < sizeof(Int); ++i)
-            little[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-        put(little.data(), little.size());
-        return *this;
-    }
-    // Several values put together and copied in at once.
-    template <typename... Ints>
-    GenerationDigest& add_all(Ints... values) {
-        std::array<std::uint8_t, (sizeof(Ints) + ...)> little{};
-        std::size_t at = 0;
-        const auto one = [&little, &at](auto value) {
-            for (std::size_t i = 0; i < sizeof(value); ++i)
-                little[at++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-        };
-        (one(values), ...);
-        put(little.data(), little.size());
+        static_assert(std::is_integral_v<Int> || std::is_enum_v<Int>);
+        put(reinterpret_cast<const std::uint8_t*>(&value), sizeof(value));
         return *this;
     }
     GenerationDigest& add_text(std::string_view text) {
