@@ -204,6 +204,9 @@ void PlacedIslands::index(std::uint32_t island) {
     }
 }
 
+// Below this many placed islands a try tests each of them.
+constexpr std::size_t kIndexedIslands = 32;
+
 bool PlacedIslands::any_within(const Rect& rect, std::int64_t gap) const {
     const std::int64_t x = rect.x;
     const std::int64_t y = rect.y;
@@ -213,13 +216,16 @@ bool PlacedIslands::any_within(const Rect& rect, std::int64_t gap) const {
         return right + gap > p.x && std::int64_t{p.x} + p.w + gap > x && bottom + gap > p.y &&
                std::int64_t{p.y} + p.h + gap > y;
     };
+    // Among few islands, testing each costs less than finding the cells of
+    // the try (the small worlds' plans hold a few dozen).
+    if (heads_.empty() || islands_.size() < kIndexedIslands)
+        return std::any_of(islands_.begin(), islands_.end(), near);
     const Span columns = columns_of(x - gap, right + gap - 1);
     const Span rows = rows_of(y - gap, bottom + gap - 1);
     const std::size_t cells = static_cast<std::size_t>(columns.last - columns.first + 1) *
                               static_cast<std::size_t>(rows.last - rows.first + 1);
     // A try as large as the world tests every island once instead.
-    if (heads_.empty() || cells >= islands_.size())
-        return std::any_of(islands_.begin(), islands_.end(), near);
+    if (cells >= islands_.size()) return std::any_of(islands_.begin(), islands_.end(), near);
     for (std::int32_t row = rows.first; row <= rows.last; ++row) {
         for (std::int32_t column = columns.first; column <= columns.last; ++column) {
             for (std::int32_t e = heads_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
