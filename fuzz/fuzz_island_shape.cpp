@@ -1,22 +1,26 @@
 // An island of its own shape from a request read off the bytes (sides 16 to
-// 63, most up to 31; up to 7 lakes and 15 mountains of each size; every other
-// field as it comes, package trees and ground on ids of no other use): the
-// island must be whole, and a request seen again in the run must give the
-// island it gave the first time.
+// 31 and the even sides 32 to 62; up to 7 lakes and 15 mountains of each
+// size; every other field as it comes, package trees and ground on ids of no
+// other use): the island must be whole, and a request seen again in the run
+// must give the island it gave the first time.
 //
 // Making the island is all of an input's time and grows with its area and
 // the tries its lakes and mountains make, so an input makes it once: the
 // shape tests check that a request gives the same island twice and from
 // eight threads, and a repeat here (see generation_repeats.h) checks it after
-// other inputs. Seven side bytes in eight give 16 to 31 tiles, since making
-// the island grows with its area and the small ones meet the same steps; the
-// rest give 32 to 63, the large-island outline (60 to 63) on four values of
-// 256. The sides stop at 63 (79 before, 200 before that) since every
-// step of the shape meets its coasts, lakes and mountains there, and the
-// outline of large islands (a rim and a steeper fall) starts at 60; above 7
-// lakes or 15 mountains an island of that size only adds tries that fail as
-// those fail. The shape tests make islands of up to 300 tiles a side with up
-// to 12 mountains.
+// other inputs. Fifteen side bytes in sixteen give 16 to 31 tiles, which meet
+// every step of the shape but lakes and the large-island outline; the
+// sixteenth gives an even side of 32 to 62, where a lake's centre can lie 13
+// tiles from water and, with both sides 60 or 62, the outline of
+// large islands (a rim and a steeper fall). An island of large sides costs
+// five times a small one, and libFuzzer keeps many of them for the coverage
+// they bring, so they come on 16 byte values of 256 (32 before), and odd large
+// sides not at all: an odd side's last row and column are met from 17 to 31.
+// The sides stop at 62 (63 before, 200 before that) since every step of the
+// shape meets its coasts, lakes and mountains there; above 7 lakes or 15
+// mountains an island of that size only adds tries that fail as those fail.
+// The shape tests make islands of up to 300 tiles a side with up to 12
+// mountains, and pin islands of sides 16 to 63 tile for tile.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +53,10 @@ void read_list(halvkit::core::ByteReader& in, std::vector<std::uint32_t>& list) 
     }
 }
 
-// Bytes below 224 give a side of 16 to 31 tiles, the rest one of 32 to 63:
-// most inputs make small islands, and every size stays within reach.
+// Bytes below 240 give a side of 16 to 31 tiles, the rest an even one of 32
+// to 62: most inputs make small islands.
 std::uint16_t shape_side(std::uint8_t byte) {
-    return static_cast<std::uint16_t>(byte < 224 ? 16 + byte % 16 : 32 + (byte - 224));
+    return static_cast<std::uint16_t>(byte < 240 ? 16 + byte % 16 : 32 + 2 * (byte - 240));
 }
 
 shapes::ShapeRequest request_of(std::span<const std::uint8_t> bytes) {
@@ -104,8 +108,10 @@ std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d, const tavro::
     d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
     for (const auto& layer : island.layers) {
         d.add(layer.size());
-        for (const tavro::assets::IslandTile& tile : layer)
-            d.add(tile.id).add(tile.x).add(tile.y).add(tile.bits);
+        for (const tavro::assets::IslandTile& tile : layer) {
+            d.add(std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 | std::uint64_t{tile.y} << 32);
+            d.add(tile.bits);
+        }
     }
     return d.finish();
 }

@@ -11,38 +11,53 @@
 // memory kept from one input to the next would make libFuzzer run every
 // input again to look for a leak.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "halvkit/core/checksums.h"
 
 namespace tavro_fuzz {
 
-// Little-endian bytes of the values added, hashed by `finish`; the buffer
-// keeps its room from one input to the next.
+// The bytes of the values added as the machine holds them (digests are
+// compared only within a run), hashed by `finish`; the buffer keeps its room
+// from one input to the next, and a value is copied in at once: the island
+// digests add two values a tile.
 class GenerationDigest {
 public:
     template <typename Int>
     GenerationDigest& add(Int value) {
-        for (std::size_t i = 0; i < sizeof(Int); ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+        static_assert(std::is_integral_v<Int> || std::is_enum_v<Int>);
+        put(reinterpret_cast<const std::uint8_t*>(&value), sizeof(value));
         return *this;
     }
     GenerationDigest& add_text(std::string_view text) {
         add(text.size());
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         return *this;
     }
     std::uint64_t finish() {
-        const std::uint64_t digest = halvkit::core::xxh64(bytes_, 0);
-        bytes_.clear();
+        const std::uint64_t digest =
+            halvkit::core::xxh64(std::span<const std::uint8_t>(bytes_.data(), used_), 0);
+        used_ = 0;
         return digest;
     }
 
 private:
+    void put(const std::uint8_t* data, std::size_t size) {
+        if (size == 0) return;
+        if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
+        std::memcpy(bytes_.data() + used_, data, size);
+        used_ += size;
+    }
+
     std::vector<std::uint8_t> bytes_;
+    std::size_t used_ = 0;  // the bytes of the values added so far
 };
 
 class GenerationRepeats {

@@ -4,6 +4,7 @@
 // planner: world_planner.h is its face; the tests drive single steps here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,59 @@ struct Planned {
     friend bool operator==(const Planned&, const Planned&) = default;
 };
 
+// The islands placed so far, and which of them touch each square cell of the
+// world: a placement try tests only the islands in the cells its box and gap
+// cover instead of every island placed. A placed island's box never changes;
+// its other values may.
+class PlacedIslands {
+public:
+    using iterator = std::vector<Planned>::iterator;
+    using const_iterator = std::vector<Planned>::const_iterator;
+
+    // The world whose cells index the islands; the islands stay.
+    void cover(std::int32_t width, std::int32_t height);
+    // The islands replaced by `islands`.
+    PlacedIslands& operator=(std::vector<Planned> islands);
+    void push_back(const Planned& island);
+
+    // Whether a placed island comes nearer than `gap` tiles to `rect`: its
+    // box overlaps the rectangle grown by `gap` on every side.
+    bool any_within(const Rect& rect, std::int64_t gap) const;
+
+    std::size_t size() const { return islands_.size(); }
+    bool empty() const { return islands_.empty(); }
+    Planned& operator[](std::size_t i) { return islands_[i]; }
+    const Planned& operator[](std::size_t i) const { return islands_[i]; }
+    Planned& back() { return islands_.back(); }
+    const Planned& back() const { return islands_.back(); }
+    iterator begin() { return islands_.begin(); }
+    iterator end() { return islands_.end(); }
+    const_iterator begin() const { return islands_.begin(); }
+    const_iterator end() const { return islands_.end(); }
+
+private:
+    // A cell's islands as a list through `entries_`, newest first.
+    struct Entry {
+        std::uint32_t island = 0;
+        std::int32_t next = -1;
+    };
+    struct Span {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+    };
+
+    Span columns_of(std::int64_t from, std::int64_t to) const;
+    Span rows_of(std::int64_t from, std::int64_t to) const;
+    void index(std::uint32_t island);
+
+    std::vector<Planned> islands_;
+    std::int32_t cell_ = 32;  // tiles a side
+    std::int32_t columns_ = 1;
+    std::int32_t rows_ = 1;
+    std::vector<std::int32_t> heads_;  // per cell its newest entry; -1 none
+    std::vector<Entry> entries_;
+};
+
 // Lives for one plan. Every draw comes from `random` in the order of the
 // steps, so the steps run exactly once each, in the order of run().
 class Planner {
@@ -121,7 +175,7 @@ public:
     std::vector<Point> starts;
     std::vector<std::int32_t> homes;  // per start its index in `planned`; -1 none
     std::int32_t reach = 0;
-    std::vector<Planned> planned;
+    PlacedIslands planned;
     std::uint32_t target = 0;       // the island target
     std::vector<Point> keep_clear;  // the points every island keeps 5 tiles from
 

@@ -141,10 +141,110 @@ std::uint8_t size_class_of(std::int32_t side) {
                                                    [&](std::int32_t limit) { return limit < side; }));
 }
 
+// --- The placed islands -------------------------------------------------------
+
+void PlacedIslands::cover(std::int32_t width, std::int32_t height) {
+    // At most 64 cells a side: a world of 4,000 tiles has 63-tile cells,
+    // small worlds 32-tile ones, about an island of the middle classes. Any
+    // side is taken, also those the planner refuses later.
+    const std::int64_t side = std::max<std::int64_t>({width, height, 1});
+    const std::int64_t cell = std::max<std::int64_t>(32, (side + 63) / 64);
+    const auto cells_along = [&](std::int64_t tiles) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>((tiles + cell - 1) / cell, 1, 64));
+    };
+    cell_ = static_cast<std::int32_t>(cell);
+    columns_ = cells_along(width);
+    rows_ = cells_along(height);
+    heads_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1);
+    entries_.clear();
+    for (std::size_t i = 0; i < islands_.size(); ++i) index(static_cast<std::uint32_t>(i));
+}
+
+PlacedIslands& PlacedIslands::operator=(std::vector<Planned> islands) {
+    islands_ = std::move(islands);
+    std::fill(heads_.begin(), heads_.end(), -1);
+    entries_.clear();
+    for (std::size_t i = 0; i < islands_.size(); ++i) index(static_cast<std::uint32_t>(i));
+    return *this;
+}
+
+void PlacedIslands::push_back(const Planned& island) {
+    islands_.push_back(island);
+    index(static_cast<std::uint32_t>(islands_.size() - 1));
+}
+
+// The cells of the tiles `from` to `to` (either way round); tiles outside the
+// world fall to its edge cells, which keeps every overlap in a shared cell.
+PlacedIslands::Span PlacedIslands::columns_of(std::int64_t from, std::int64_t to) const {
+    const auto cell = [&](std::int64_t tile) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(tile / cell_, 0, columns_ - 1));
+    };
+    return Span{cell(std::min(from, to)), cell(std::max(from, to))};
+}
+
+PlacedIslands::Span PlacedIslands::rows_of(std::int64_t from, std::int64_t to) const {
+    const auto cell = [&](std::int64_t tile) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(tile / cell_, 0, rows_ - 1));
+    };
+    return Span{cell(std::min(from, to)), cell(std::max(from, to))};
+}
+
+void PlacedIslands::index(std::uint32_t island) {
+    if (heads_.empty()) return;
+    const Planned& p = islands_[island];
+    const Span columns = columns_of(p.x, std::int64_t{p.x} + p.w - 1);
+    const Span rows = rows_of(p.y, std::int64_t{p.y} + p.h - 1);
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
+        for (std::int32_t column = columns.first; column <= columns.last; ++column) {
+            std::int32_t& head = heads_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                                        static_cast<std::size_t>(column)];
+            entries_.push_back(Entry{island, head});
+            head = static_cast<std::int32_t>(entries_.size() - 1);
+        }
+    }
+}
+
+// Below this many placed islands a try tests each of them.
+constexpr std::size_t kIndexedIslands = 32;
+
+bool PlacedIslands::any_within(const Rect& rect, std::int64_t gap) const {
+    const std::int64_t x = rect.x;
+    const std::int64_t y = rect.y;
+    const std::int64_t right = x + rect.w;
+    const std::int64_t bottom = y + rect.h;
+    const auto near = [&](const Planned& p) {
+        return right + gap > p.x && std::int64_t{p.x} + p.w + gap > x && bottom + gap > p.y &&
+               std::int64_t{p.y} + p.h + gap > y;
+    };
+    // Among few islands, testing each costs less than finding the cells of
+    // the try (the small worlds' plans hold a few dozen).
+    if (heads_.empty() || islands_.size() < kIndexedIslands)
+        return std::any_of(islands_.begin(), islands_.end(), near);
+    const Span columns = columns_of(x - gap, right + gap - 1);
+    const Span rows = rows_of(y - gap, bottom + gap - 1);
+    const std::size_t cells = static_cast<std::size_t>(columns.last - columns.first + 1) *
+                              static_cast<std::size_t>(rows.last - rows.first + 1);
+    // A try as large as the world tests every island once instead.
+    if (cells >= islands_.size()) return std::any_of(islands_.begin(), islands_.end(), near);
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
+        for (std::int32_t column = columns.first; column <= columns.last; ++column) {
+            for (std::int32_t e = heads_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                                         static_cast<std::size_t>(column)];
+                 e >= 0; e = entries_[static_cast<std::size_t>(e)].next) {
+                if (near(islands_[entries_[static_cast<std::size_t>(e)].island])) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// --- The planner --------------------------------------------------------------
+
 Planner::Planner(const WorldSettings& given, const std::vector<TemplateInfo>& template_list,
                  std::vector<std::string>* warning_list)
     : settings(given), landscape(given.landscape), templates(&template_list), warnings(warning_list) {
     random.seed(settings.seed, kPlannerIncrement >> 1);
+    planned.cover(width(), height());
 }
 
 hc::Result<WorldPlan> Planner::run() {
@@ -331,13 +431,7 @@ bool Planner::fits(const Rect& rect) const {
     const std::int64_t right = x + rect.w;
     const std::int64_t bottom = y + rect.h;
     if (x < kMargin || y < kMargin || right > width() - kMargin || bottom > height() - kMargin) return false;
-    const std::int64_t g = gap();
-    for (const Planned& p : planned) {
-        if (right + g > p.x && std::int64_t{p.x} + p.w + g > x && bottom + g > p.y &&
-            std::int64_t{p.y} + p.h + g > y) {
-            return false;
-        }
-    }
+    if (planned.any_within(rect, gap())) return false;
     for (const Point& s : keep_clear) {
         const std::int64_t dx = std::max<std::int64_t>({0, x - s.x, s.x - (right - 1)});
         const std::int64_t dy = std::max<std::int64_t>({0, y - s.y, s.y - (bottom - 1)});

@@ -151,15 +151,7 @@ void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::ui
 }
 
 std::vector<std::uint8_t> land_distance(const LandMap& map) {
-    std::vector<std::uint8_t> distance(map.cells.size(), 8);
-    std::vector<std::int32_t> ring;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] == 0) continue;
-        distance[i] = 0;
-        ring.push_back(static_cast<std::int32_t>(i));
-    }
-    spread_distance(map, distance, std::move(ring), 7);
-    return distance;
+    return chessboard_distance(map, true, 8);
 }
 
 std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<std::uint8_t>& distance,
@@ -186,48 +178,48 @@ std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<st
 void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
     const std::vector<std::uint8_t> distance = land_distance(map);
     const std::vector<std::uint8_t> classes = depth_classes(map, distance, random);
-    for (std::int32_t y = 0; y < map.height; ++y) {
-        for (std::int32_t x = 0; x < map.width; ++x) {
-            const CoastPiece piece = coast_tile(map.land(x, y), map.neighbours(x, y)).value_or(CoastPiece{});
-            const auto r6 = static_cast<std::uint8_t>(random.below(6));
-            std::uint32_t id = 0;
-            std::uint8_t rotation = piece.rotation;
-            std::uint8_t animation = 0;
-            switch (piece.kind) {
-                case CoastKind::interior:
-                    continue;
-                case CoastKind::beach:
-                    id = ids::kBeach[random.below(ids::kBeach.size())];
-                    break;
-                case CoastKind::outer_corner:
-                    id = ids::kOuterCorner[random.next() & 1];
-                    break;
-                case CoastKind::inner_corner:
-                    id = ids::kInnerCorner[random.next() & 3];
-                    break;
-                case CoastKind::surf:
-                    id = ids::kSurf[random.below(ids::kSurf.size())];
-                    animation = r6;
-                    break;
-                case CoastKind::surf_corner:
-                    id = ids::kSurfCorner[random.below(ids::kSurfCorner.size())];
-                    animation = r6;
-                    break;
-                case CoastKind::surf_bay:
-                    id = ids::kSurfBay[random.next() & 1];
-                    animation = r6;
-                    break;
-                case CoastKind::open_water: {
-                    const std::uint32_t draw = random.next();
-                    std::tie(id, rotation) = open_water_piece(classes, map, x, y, draw);
-                    animation = r6;
-                    break;
-                }
-            }
-            placer.place(random, id, x, y, rotation, animation);
-            placer.done[placer.at(x, y)] = 1;
-        }
-    }
+    each_mask(map, 0, 0, map.width, map.height,
+              [&](std::int32_t x, std::int32_t y, std::size_t, bool land, std::uint8_t mask) {
+                  const CoastPiece piece = coast_tile(land, mask).value_or(CoastPiece{});
+                  const auto r6 = static_cast<std::uint8_t>(random.below(6));
+                  std::uint32_t id = 0;
+                  std::uint8_t rotation = piece.rotation;
+                  std::uint8_t animation = 0;
+                  switch (piece.kind) {
+                      case CoastKind::interior:
+                          return true;
+                      case CoastKind::beach:
+                          id = ids::kBeach[random.below(ids::kBeach.size())];
+                          break;
+                      case CoastKind::outer_corner:
+                          id = ids::kOuterCorner[random.next() & 1];
+                          break;
+                      case CoastKind::inner_corner:
+                          id = ids::kInnerCorner[random.next() & 3];
+                          break;
+                      case CoastKind::surf:
+                          id = ids::kSurf[random.below(ids::kSurf.size())];
+                          animation = r6;
+                          break;
+                      case CoastKind::surf_corner:
+                          id = ids::kSurfCorner[random.below(ids::kSurfCorner.size())];
+                          animation = r6;
+                          break;
+                      case CoastKind::surf_bay:
+                          id = ids::kSurfBay[random.next() & 1];
+                          animation = r6;
+                          break;
+                      case CoastKind::open_water: {
+                          const std::uint32_t draw = random.next();
+                          std::tie(id, rotation) = open_water_piece(classes, map, x, y, draw);
+                          animation = r6;
+                          break;
+                      }
+                  }
+                  placer.place(random, id, x, y, rotation, animation);
+                  placer.done[placer.at(x, y)] = 1;
+                  return true;
+              });
 }
 
 }  // namespace tavro::sim::shapes

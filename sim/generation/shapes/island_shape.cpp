@@ -2,6 +2,7 @@
 // island of its own shape, and the order of its stages.
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -23,52 +24,81 @@ std::int32_t clamp_side(std::uint16_t side) {
     return std::clamp<std::int32_t>(side, kSmallestSide, kLargestSide);
 }
 
-// Flood of the 4-connected cells of one land value from a start cell; the
-// number of cells it labelled.
-std::uint64_t flood(const LandMap& map, std::vector<std::int32_t>& labels, std::vector<std::int32_t>& stack,
-                    std::int32_t start, std::int32_t label, bool land) {
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    labels[static_cast<std::size_t>(start)] = label;
-    stack.clear();
-    stack.push_back(start);
-    std::uint64_t count = 0;
-    const auto visit = [&](std::int32_t x, std::int32_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        const std::size_t i = map.at(x, y);
-        if (labels[i] != -1 || (map.cells[i] != 0) != land) return;
-        labels[i] = label;
-        stack.push_back(static_cast<std::int32_t>(i));
-    };
-    while (!stack.empty()) {
-        const std::int32_t i = stack.back();
-        stack.pop_back();
-        ++count;
-        const std::int32_t x = i % w;
-        const std::int32_t y = i / w;
-        visit(x, y - 1);
-        visit(x + 1, y);
-        visit(x, y + 1);
-        visit(x - 1, y);
-    }
-    return count;
-}
+// A stretch of cells of one land value along a row, exclusive at x1.
+struct Run {
+    std::int32_t y = 0;
+    std::int32_t x0 = 0;
+    std::int32_t x1 = 0;
+    std::uint8_t value = 0;
+};
 
-std::uint32_t orthogonal_land(const LandMap& map, std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint32_t>(map.land(x, y - 1)) + map.land(x + 1, y) + map.land(x, y + 1) +
-           map.land(x - 1, y);
-}
+// The runs of a map, row by row, joined where they touch from one row to the
+// next: a join keeps the earlier run as the root, so a mass's root is the run
+// of its first cell in scan order.
+class RunMasses {
+public:
+    explicit RunMasses(const LandMap& map) {
+        const std::int32_t w = map.width;
+        std::size_t previous = 0;  // the first run of the row above
+        for (std::int32_t y = 0; y < map.height && w > 0; ++y) {
+            const std::uint8_t* row = map.cells.data() + map.at(0, y);
+            const std::size_t first = runs_.size();
+            std::int32_t x0 = 0;
+            std::uint8_t value = row[0];
+            for (std::int32_t x = 1; x <= w; ++x) {
+                if (x < w && row[x] == value) continue;
+                add(Run{y, x0, x, value}, y == 0 || y + 1 == map.height || x0 == 0 || x == w);
+                x0 = x;
+                if (x < w) value = row[x];
+            }
+            // Each run meets the runs above that share a column with it.
+            std::size_t above = previous;
+            for (std::size_t r = first; y > 0 && r < runs_.size(); ++r) {
+                const Run& run = runs_[r];
+                while (runs_[above].x1 <= run.x0) ++above;
+                for (std::size_t a = above; a < first && runs_[a].x0 < run.x1; ++a) {
+                    if (runs_[a].value == run.value) join(a, r);
+                }
+            }
+            previous = first;
+        }
+    }
+
+    const std::vector<Run>& runs() const { return runs_; }
+    std::size_t root(std::size_t r) {
+        while (parent_[r] != r) {
+            parent_[r] = parent_[parent_[r]];
+            r = parent_[r];
+        }
+        return r;
+    }
+    // The mass of the root touches the map's edge.
+    bool at_edge(std::size_t root) const { return edge_[root] != 0; }
+
+private:
+    void add(const Run& run, bool edge) {
+        parent_.push_back(runs_.size());
+        edge_.push_back(edge ? 1 : 0);
+        runs_.push_back(run);
+    }
+    void join(std::size_t a, std::size_t b) {
+        a = root(a);
+        b = root(b);
+        if (a == b) return;
+        if (b < a) std::swap(a, b);
+        parent_[b] = a;
+        edge_[a] = static_cast<std::uint8_t>(edge_[a] | edge_[b]);
+    }
+
+    std::vector<Run> runs_;
+    std::vector<std::size_t> parent_;
+    std::vector<std::uint8_t> edge_;
+};
 
 }  // namespace
 
 std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
-    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
-        const std::uint8_t* c = cells.data() + at(x, y);
-        const std::ptrdiff_t w = width;
-        return static_cast<std::uint8_t>((c[-w] != 0) | (c[-w + 1] != 0) << 1 | (c[1] != 0) << 2 |
-                                         (c[w + 1] != 0) << 3 | (c[w] != 0) << 4 | (c[w - 1] != 0) << 5 |
-                                         (c[-1] != 0) << 6 | (c[-w - 1] != 0) << 7);
-    }
+    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) return inner_neighbours(at(x, y));
     std::uint8_t mask = 0;
     for (int d = 0; d < 8; ++d) {
         if (land(x + kDirX[d], y + kDirY[d])) mask = static_cast<std::uint8_t>(mask | 1u << d);
@@ -77,8 +107,9 @@ std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
 }
 
 std::uint64_t LandMap::land_count() const {
-    return static_cast<std::uint64_t>(
-        std::count_if(cells.begin(), cells.end(), [](std::uint8_t c) { return c != 0; }));
+    std::uint64_t count = 0;
+    for (const std::uint8_t c : cells) count += c;
+    return count;
 }
 
 Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width, std::int32_t height) {
@@ -191,12 +222,13 @@ void clean_up(LandMap& map) {
     std::vector<std::size_t> flips;
     for (int pass = 0; pass < 8; ++pass) {
         flips.clear();
-        for (std::int32_t y = 0; y < map.height; ++y) {
-            for (std::int32_t x = 0; x < map.width; ++x) {
-                const std::uint32_t around = orthogonal_land(map, x, y);
-                if (map.land(x, y) ? around < 2 : around > 2) flips.push_back(map.at(x, y));
-            }
-        }
+        each_mask(map, 0, 0, map.width, map.height,
+                  [&flips](std::int32_t, std::int32_t, std::size_t i, bool land, std::uint8_t mask) {
+                      // The four sides are the even bits.
+                      const auto around = static_cast<std::uint32_t>(std::popcount(mask & 0x55u));
+                      if (land ? around < 2 : around > 2) flips.push_back(i);
+                      return true;
+                  });
         if (flips.empty()) return;
         for (const std::size_t i : flips) map.cells[i] = map.cells[i] != 0 ? 0 : 1;
     }
@@ -225,77 +257,85 @@ void close_corners(LandMap& map) {
 }
 
 void one_island(LandMap& map) {
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    std::vector<std::int32_t> labels(map.cells.size(), -1);
-    std::vector<std::int32_t> stack;
-    std::int32_t components = 0;
-    std::int32_t kept = -1;
+    keep_one_island(map);
+}
+
+IslandKept keep_one_island(LandMap& map) {
+    // Land and water masses from runs of cells rather than cell by cell: the
+    // largest land mass (the first in scan order of equal ones) stays, other
+    // land turns to water, and water that does not reach the map's edge
+    // turns to land.
+    RunMasses masses(map);
+    const std::vector<Run>& runs = masses.runs();
+    std::vector<std::uint64_t> size(runs.size(), 0);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].value != 0) size[masses.root(r)] += static_cast<std::uint64_t>(runs[r].x1 - runs[r].x0);
+    }
+    std::size_t kept = runs.size();
     std::uint64_t best = 0;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] == 0 || labels[i] != -1) continue;
-        const std::uint64_t count = flood(map, labels, stack, static_cast<std::int32_t>(i), components, true);
-        if (count > best) {
-            best = count;
-            kept = components;
-        }
-        ++components;
-    }
-    const std::int32_t ocean = components;
-    const auto from_border = [&](std::int32_t x, std::int32_t y) {
-        const std::size_t i = map.at(x, y);
-        if (map.cells[i] == 0 && labels[i] == -1)
-            flood(map, labels, stack, static_cast<std::int32_t>(i), ocean, false);
-    };
-    for (std::int32_t y = 0; y < h; ++y) {
-        if (y == 0 || y == h - 1) {
-            for (std::int32_t x = 0; x < w; ++x) from_border(x, y);
-        } else {
-            from_border(0, y);
-            from_border(w - 1, y);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (size[r] > best) {
+            best = size[r];
+            kept = r;
         }
     }
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (labels[i] == ocean) {
-            map.cells[i] = 0;
-        } else if (labels[i] >= 0 && labels[i] == kept) {
-            map.cells[i] = 1;
-        } else {
-            map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+    IslandKept result;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const std::size_t root = masses.root(r);
+        const std::uint8_t now = run.value != 0 ? (root == kept ? 1 : 0) : (masses.at_edge(root) ? 0 : 1);
+        const auto length = static_cast<std::size_t>(run.x1 - run.x0);
+        if (now != run.value) {
+            std::fill_n(map.cells.begin() + static_cast<std::ptrdiff_t>(map.at(run.x0, run.y)), length, now);
+            result.changed = true;
         }
+        result.land += now * length;
     }
+    return result;
 }
 
 LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height) {
     LandMap map(width, height);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) map.cells[map.at(x, y)] = half.land(x / 2, y / 2) ? 1 : 0;
+    // Past twice the half grid (an odd side's last row or column) is water.
+    const std::int32_t rows = std::min(height, 2 * half.height);
+    const std::int32_t columns = std::min(width, 2 * half.width);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* from = half.cells.data() + half.at(0, y / 2);
+        std::uint8_t* to = map.cells.data() + map.at(0, y);
+        for (std::int32_t x = 0; x < columns; ++x) to[x] = from[x / 2];
     }
     return map;
 }
 
 bool settle(LandMap& map) {
+    bool smooth_after = false;
+    return settle(map, smooth_after);
+}
+
+bool settle(LandMap& map, bool& smooth_after) {
+    smooth_after = false;
     if (!smooth(map, nullptr)) return false;
+    // A smoothing pass that asks for nothing has found a piece for every tile;
+    // only a change by one_island after it calls for the coasts' check.
+    bool changed = false;
+    std::uint64_t before = map.land_count();
     for (int round = 0; round < 4; ++round) {
-        if (round == 3) {
-            one_island(map);
-            break;
-        }
-        const std::uint64_t before = map.land_count();
-        one_island(map);
-        if (map.land_count() == before) break;
+        const IslandKept kept = keep_one_island(map);
+        changed = changed || kept.changed;
+        if (round == 3 || kept.land == before) break;
         if (!smooth(map, nullptr)) return false;
+        changed = false;
+        before = map.land_count();
     }
+    smooth_after = !changed;
     return true;
 }
 
 bool every_tile_has_coast(const LandMap& map) {
-    for (std::int32_t y = 0; y < map.height; ++y) {
-        for (std::int32_t x = 0; x < map.width; ++x) {
-            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
-        }
-    }
-    return true;
+    return each_mask(map, 0, 0, map.width, map.height,
+                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return coast_tile(land, mask).has_value();
+                     });
 }
 
 bool enough_land(const LandMap& map) {
@@ -319,8 +359,11 @@ std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t
     close_corners(half);
     LandMap map = scale_up(half, width, height);
     // The land count is the cheaper check, so an attempt short of land is
-    // dropped before every tile's coast is looked at.
-    if (!settle(map) || !enough_land(map) || !every_tile_has_coast(map)) return std::nullopt;
+    // dropped before every tile's coast is looked at; a map left as its last
+    // smoothing pass found it needs no look.
+    bool smooth_after = false;
+    if (!settle(map, smooth_after) || !enough_land(map) || (!smooth_after && !every_tile_has_coast(map)))
+        return std::nullopt;
     return map;
 }
 

@@ -2,6 +2,7 @@
 // carving lakes that survive it.
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "sim/generation/shapes/shape_steps.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kSmoothPasses = 64;
 constexpr int kLakeTries = 40;
+// A lake's radii are drawn from 3 up, and its centre lies at least 10 tiles
+// beyond them from water.
+constexpr std::int32_t kLeastRadius = 3;
+constexpr std::int32_t kLakeMargin = 10;
 
 // The rectangle a smoothing pass scans, exclusive at its high ends.
 struct Region {
@@ -30,32 +35,53 @@ Region grown_box(const LandMap& map, std::int32_t min_x, std::int32_t min_y, std
                   std::min(max_y + 1, map.height)};
 }
 
+// The box round both lists, grown by one and clipped: every tile whose
+// smoothing the flips of those cells can change, and every tile that asked.
 Region listed_region(const LandMap& map, const std::vector<Cell>& a, const std::vector<Cell>& b) {
-    Changes box;
-    for (const Cell& c : a) box.record(c.x, c.y);
-    for (const Cell& c : b) box.record(c.x, c.y);
-    return grown_box(map, box.min_x, box.min_y, box.max_x, box.max_y);
+    std::int32_t min_x = map.width;
+    std::int32_t min_y = map.height;
+    std::int32_t max_x = -1;
+    std::int32_t max_y = -1;
+    for (const std::vector<Cell>* list : {&a, &b}) {
+        for (const Cell& c : *list) {
+            min_x = std::min(min_x, c.x);
+            min_y = std::min(min_y, c.y);
+            max_x = std::max(max_x, c.x);
+            max_y = std::max(max_y, c.y);
+        }
+    }
+    if (max_x < 0) return Region{};
+    return grown_box(map, min_x, min_y, max_x + 1, max_y + 1);
 }
 
 bool has_coast_pieces(const LandMap& map, const Region& region) {
-    for (std::int32_t y = region.y0; y < region.y1; ++y) {
-        for (std::int32_t x = region.x0; x < region.x1; ++x) {
-            if (!coast_tile(map.land(x, y), map.neighbours(x, y))) return false;
-        }
-    }
-    return true;
+    return each_mask(map, region.x0, region.y0, region.x1, region.y1,
+                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return coast_tile(land, mask).has_value();
+                     });
+}
+
+// What smooth_tile asks for each tile of the region, in scan order.
+void smooth_region(const LandMap& map, const Region& region, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    each_mask(map, region.x0, region.y0, region.x1, region.y1,
+              [&](std::int32_t x, std::int32_t y, std::size_t, bool land, std::uint8_t mask) {
+                  if (land && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)) {
+                      to_water.push_back(Cell{x, y});
+                  } else {
+                      ask_for_piece(x, y, land, mask, to_water, to_land);
+                  }
+                  return true;
+              });
 }
 
 bool map_is_smooth(const LandMap& map) {
     std::vector<Cell> to_water;
     std::vector<Cell> to_land;
-    for (std::int32_t y = 0; y < map.height; ++y) {
-        for (std::int32_t x = 0; x < map.width; ++x) {
-            smooth_tile(map, x, y, to_water, to_land);
-            if (!to_water.empty() || !to_land.empty()) return false;
-        }
-    }
-    return true;
+    smooth_region(map, Region{0, 0, map.width, map.height}, to_water, to_land);
+    return to_water.empty() && to_land.empty();
 }
 
 // Cuts the lake's blocks of 2 × 2 tiles into the land, the ragged rim at random.
@@ -126,7 +152,11 @@ void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector
         to_water.push_back(Cell{x, y});
         return;
     }
-    const std::uint8_t mask = map.neighbours(x, y);
+    ask_for_piece(x, y, land, map.neighbours(x, y), to_water, to_land);
+}
+
+void ask_for_piece(std::int32_t x, std::int32_t y, bool land, std::uint8_t mask, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land) {
     if (coast_tile(land, mask)) return;
     if (!land) {
         to_land.push_back(Cell{x, y});
@@ -154,13 +184,13 @@ bool smooth(LandMap& map, Changes* changes) {
     for (int pass = 0; pass < kSmoothPasses; ++pass) {
         to_water.clear();
         to_land.clear();
-        for (std::int32_t y = region.y0; y < region.y1; ++y) {
-            for (std::int32_t x = region.x0; x < region.x1; ++x) smooth_tile(map, x, y, to_water, to_land);
-        }
+        smooth_region(map, region, to_water, to_land);
         if (to_water.empty() && to_land.empty()) return true;
         if (changes == nullptr) {
             for (const Cell& c : to_water) map.set(c.x, c.y, false);
             for (const Cell& c : to_land) map.set(c.x, c.y, true);
+            // Tiles away from the flips ask as they asked before, for nothing.
+            region = listed_region(map, to_water, to_land);
             continue;
         }
         for (const Cell& c : to_water) {
@@ -201,18 +231,61 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
     }
 }
 
-std::vector<std::uint8_t> water_distance(const LandMap& map) {
+std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
     std::vector<std::uint8_t> distance(map.cells.size(), 0);
-    std::vector<std::int32_t> ring;
-    for (std::size_t i = 0; i < map.cells.size(); ++i) {
-        if (map.cells[i] != 0) {
-            distance[i] = kFar;
-        } else {
-            ring.push_back(static_cast<std::int32_t>(i));
+    if (distance.empty()) return distance;
+    // Two sweeps, each taking one more than the neighbours it has passed: the
+    // first from above and the left, the second from below and the right. A
+    // value never rises above its cap, so the cap needs no test of its own.
+    // The row passed is copied between two caps, which stand for outside.
+    const std::uint32_t source = from_land ? 1 : 0;
+    const std::uint32_t edge = cap;
+    const auto width = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> passed(width + 2, cap);
+    std::uint8_t* const around = passed.data();
+    std::uint8_t* const out = distance.data();
+    const std::uint8_t* const cells = map.cells.data();
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t* const row = out + map.at(0, y);
+        const std::uint8_t* const land = cells + map.at(0, y);
+        std::uint32_t before = edge;
+        std::uint32_t back = around[0];
+        std::uint32_t over = around[1];
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t ahead = around[x + 2];
+            std::uint32_t v = cap * (land[x] ^ source);
+            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
+            row[x] = static_cast<std::uint8_t>(v);
+            before = v;
+            back = over;
+            over = ahead;
         }
+        std::memcpy(around + 1, row, width);
     }
-    spread_distance(map, distance, std::move(ring), 254);
+    std::memset(around, cap, width + 2);
+    for (std::int32_t y = h - 1; y >= 0; --y) {
+        std::uint8_t* const row = out + map.at(0, y);
+        std::uint32_t before = edge;
+        std::uint32_t back = around[width + 1];
+        std::uint32_t over = around[width];
+        for (std::size_t x = width; x-- > 0;) {
+            const std::uint32_t ahead = around[x];
+            std::uint32_t v = row[x];
+            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
+            row[x] = static_cast<std::uint8_t>(v);
+            before = v;
+            back = over;
+            over = ahead;
+        }
+        std::memcpy(around + 1, row, width);
+    }
     return distance;
+}
+
+std::vector<std::uint8_t> water_distance(const LandMap& map) {
+    return chessboard_distance(map, false, kFar);
 }
 
 void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, const Changes& accepted) {
@@ -229,15 +302,53 @@ void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, c
     spread_distance(map, distance, std::move(ring), 254);
 }
 
-std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
-                             Changes& changes, Random& random) {
-    const std::int32_t rx = static_cast<std::int32_t>(random.below(5)) + 3;
-    const std::int32_t ry = static_cast<std::int32_t>(random.below(5)) + 3;
-    const std::int32_t cx =
-        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
-    const std::int32_t cy =
-        2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
-    if (distance[map.at(cx, cy)] < std::max(rx, ry) + 10) return std::nullopt;
+namespace {
+
+// A lake's radii and centre, drawn in that order.
+struct LakeDraw {
+    std::int32_t rx = 0;
+    std::int32_t ry = 0;
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+};
+
+LakeDraw draw_lake(const LandMap& map, Random& random) {
+    LakeDraw lake;
+    lake.rx = static_cast<std::int32_t>(random.below(5)) + kLeastRadius;
+    lake.ry = static_cast<std::int32_t>(random.below(5)) + kLeastRadius;
+    lake.cx = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width / 2)));
+    lake.cy = 2 * static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height / 2)));
+    return lake;
+}
+
+// Without distances no tile is far enough (see too_narrow_for_lakes).
+bool far_from_water(const LandMap& map, const std::vector<std::uint8_t>& distance, const LakeDraw& lake) {
+    return !distance.empty() &&
+           distance[map.at(lake.cx, lake.cy)] >= std::max(lake.rx, lake.ry) + kLakeMargin;
+}
+
+// No tile of a map whose outer rows and columns are water lies farther from
+// water than from its nearest edge: on such a map too narrow for the least
+// lake's distance, no try can pass.
+bool too_narrow_for_lakes(const LandMap& map) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    if (w <= 0 || h <= 0 || std::min(w, h) > 2 * (kLeastRadius + kLakeMargin)) return false;
+    const std::uint8_t* cells = map.cells.data();
+    for (std::int32_t x = 0; x < w; ++x) {
+        if ((cells[map.at(x, 0)] | cells[map.at(x, h - 1)]) != 0) return false;
+    }
+    for (std::int32_t y = 0; y < h; ++y) {
+        if ((cells[map.at(0, y)] | cells[map.at(w - 1, y)]) != 0) return false;
+    }
+    return true;
+}
+
+// The drawn lake carved and smoothed: the lake when it passes, else none with
+// the map as it was.
+std::optional<Lake> carve_lake(LandMap& map, const LakeDraw& lake, bool smooth_map, Changes& changes,
+                               Random& random) {
+    const auto [rx, ry, cx, cy] = lake;
     LandMap before;
     if (!smooth_map) before = map;
     changes.clear();
@@ -261,23 +372,43 @@ std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& dist
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
+                             Changes& changes, Random& random) {
+    const LakeDraw lake = draw_lake(map, random);
+    if (!far_from_water(map, distance, lake)) return std::nullopt;
+    return carve_lake(map, lake, smooth_map, changes, random);
+}
+
 std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count) {
-    const bool smooth_map = map_is_smooth(map);
-    std::vector<std::uint8_t> distance = water_distance(map);
+    // Only a try far enough from water asks whether the map is smooth, and on
+    // most islands none is: the map is looked at on the first such try. Until
+    // a lake is accepted the map and its distances stay as they were.
+    std::optional<bool> smooth_map;
+    // The tries' draws are made alike on a map where none can pass.
+    std::vector<std::uint8_t> distance;
+    if (!too_narrow_for_lakes(map)) distance = water_distance(map);
     std::vector<Lake> lakes;
     Changes changes;
+    bool accepted = false;
     for (std::uint32_t lake = 0; lake < count; ++lake) {
-        if (lake > 0) {
-            if (smooth_map) {
+        if (accepted) {
+            if (*smooth_map) {
                 refresh_distance(map, distance, changes);
             } else {
                 distance = water_distance(map);
             }
         }
+        accepted = false;
         changes.clear();
         for (int attempt = 0; attempt < kLakeTries; ++attempt) {
-            if (std::optional<Lake> accepted = lake_try(map, distance, smooth_map, changes, random)) {
-                lakes.push_back(*accepted);
+            const LakeDraw draw = draw_lake(map, random);
+            if (!far_from_water(map, distance, draw)) continue;
+            if (!smooth_map) smooth_map = map_is_smooth(map);
+            if (std::optional<Lake> made = carve_lake(map, draw, *smooth_map, changes, random)) {
+                lakes.push_back(*made);
+                accepted = true;
                 break;
             }
         }

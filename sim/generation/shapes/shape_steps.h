@@ -4,6 +4,7 @@
 // Internal to the island shapes and their tests.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,7 +28,8 @@ inline constexpr std::int32_t kSmallestSide = 16;
 inline constexpr std::int32_t kLargestSide = 1000;
 inline constexpr int kOutlineAttempts = 12;
 
-// The working grid of every stage: 0 water, anything else land. Outside the
+// The working grid of every stage: 0 water, 1 land, and no other value, so
+// that a neighbour mask is the cells' bits without a test each. Outside the
 // grid is water, and writes there are ignored.
 struct LandMap {
     std::int32_t width = 0;
@@ -48,10 +50,66 @@ struct LandMap {
     }
     // The land of the eight neighbours: bit 0 north, then clockwise.
     std::uint8_t neighbours(std::int32_t x, std::int32_t y) const;
+    // The same for the cell at index i, none of whose neighbours lies outside.
+    std::uint8_t inner_neighbours(std::size_t i) const {
+        const std::uint8_t* c = cells.data() + i;
+        const std::ptrdiff_t w = width;
+        return static_cast<std::uint8_t>(c[-w] | c[-w + 1] << 1 | c[1] << 2 | c[w + 1] << 3 | c[w] << 4 |
+                                         c[w - 1] << 5 | c[-1] << 6 | c[-w - 1] << 7);
+    }
     std::uint64_t land_count() const;
 
     friend bool operator==(const LandMap&, const LandMap&) = default;
 };
+
+// The neighbour mask of a 3 × 3 window: bits 0-2 its west column (north,
+// middle, south), 3-5 its middle column, 6-8 its east column.
+constexpr std::array<std::uint8_t, 512> make_window_masks() {
+    std::array<std::uint8_t, 512> masks{};
+    for (std::uint32_t w = 0; w < 512; ++w) {
+        const auto bit = [w](std::uint32_t b) { return (w >> b) & 1u; };
+        masks[w] = static_cast<std::uint8_t>(bit(3) | bit(6) << 1 | bit(7) << 2 | bit(8) << 3 | bit(5) << 4 |
+                                             bit(2) << 5 | bit(1) << 6 | bit(0) << 7);
+    }
+    return masks;
+}
+inline constexpr std::array<std::uint8_t, 512> kWindowMasks = make_window_masks();
+
+// Calls visit(x, y, index, land, mask) for the tiles of columns x0..x1 and
+// rows y0..y1 (exclusive at the high ends, inside the map) in scan order,
+// until it returns false; false then. A window slides along each row, so a
+// tile costs the three cells of the column it takes in.
+template <typename Visit>
+bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+               Visit&& visit) {
+    if (x0 >= x1) return true;
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    const std::uint8_t* const cells = map.cells.data();
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const std::uint8_t* const mid = cells + map.at(0, y);
+        // A row outside the map is read as the middle one, taken no times.
+        const std::uint32_t has_up = y > 0 ? 1 : 0;
+        const std::uint32_t has_down = y + 1 < h ? 1 : 0;
+        const std::uint8_t* const up = has_up != 0 ? mid - w : mid;
+        const std::uint8_t* const down = has_down != 0 ? mid + w : mid;
+        std::uint32_t west = 0;
+        if (x0 > 0)
+            west = up[x0 - 1] * has_up | std::uint32_t{mid[x0 - 1]} << 1 | down[x0 - 1] * has_down << 2;
+        std::uint32_t middle = up[x0] * has_up | std::uint32_t{mid[x0]} << 1 | down[x0] * has_down << 2;
+        std::size_t at = map.at(x0, y);
+        for (std::int32_t x = x0; x < x1; ++x, ++at) {
+            std::uint32_t east = 0;
+            if (x + 1 < w)
+                east = up[x + 1] * has_up | std::uint32_t{mid[x + 1]} << 1 | down[x + 1] * has_down << 2;
+            const std::uint8_t mask = kWindowMasks[west | middle << 3 | east << 6];
+            if (!visit(x, y, at, (middle & 2u) != 0, mask)) return false;
+            west = middle;
+            middle = east;
+        }
+    }
+    return true;
+}
 
 // A lattice of value noise, sampled with bilinear steps in whole numbers.
 struct Noise {
@@ -121,9 +179,17 @@ void close_corners(LandMap& map);
 // Keeps the largest 4-connected land mass (the first of equal ones) and
 // fills the water it encloses.
 void one_island(LandMap& map);
+struct IslandKept {
+    std::uint64_t land = 0;  // the land cells after
+    bool changed = false;    // a cell turned over
+};
+IslandKept keep_one_island(LandMap& map);
 LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height);
 // Smoothing and one_island until the land stays; false when smoothing fails.
 bool settle(LandMap& map);
+// The same; `smooth_after` tells that no cell changed after the last
+// smoothing pass, which found a coast piece for every tile.
+bool settle(LandMap& map, bool& smooth_after);
 bool every_tile_has_coast(const LandMap& map);
 bool enough_land(const LandMap& map);
 
@@ -146,6 +212,10 @@ assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_
 // Appends what must change round tile (x, y) so that a coast piece can show it.
 void smooth_tile(const LandMap& map, std::int32_t x, std::int32_t y, std::vector<Cell>& to_water,
                  std::vector<Cell>& to_land);
+// The same for a tile of that land and neighbour mask away from the two outer
+// rows and columns, or a water tile anywhere.
+void ask_for_piece(std::int32_t x, std::int32_t y, bool land, std::uint8_t mask, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land);
 // Smoothing passes until nothing is asked (true) or 64 passes (false). With
 // `changes`, only the region round the recorded cells is scanned and every
 // flip is recorded.
@@ -155,6 +225,10 @@ bool smooth(LandMap& map, Changes* changes);
 // lowering only.
 void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, std::vector<std::int32_t> ring,
                      std::uint8_t last_level);
+
+// Per tile: 0 where the cell's land is `from_land`, elsewhere the Chebyshev
+// distance to the nearest such cell, `cap` when none is nearer (or none is).
+std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap);
 
 inline constexpr std::uint8_t kFar = 255;
 // Per tile: 0 on water, on land the Chebyshev distance to water, 255 beyond 254.

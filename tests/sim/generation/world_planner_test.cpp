@@ -359,6 +359,103 @@ TEST(PlannerOperations, FitsKeepsTheMarginTheGapAndTheStarts) {
     }
 }
 
+// The rule `fits` keeps, tested against every island.
+bool near_any_island(const std::vector<Planned>& islands, const Rect& r, std::int64_t gap) {
+    return std::any_of(islands.begin(), islands.end(), [&](const Planned& p) {
+        return std::int64_t{r.x} + r.w + gap > p.x && std::int64_t{p.x} + p.w + gap > r.x &&
+               std::int64_t{r.y} + r.h + gap > p.y && std::int64_t{p.y} + p.h + gap > r.y;
+    });
+}
+
+TEST(PlannerOperations, PlacedIslandsFindEveryIslandNearATry) {
+    // Worlds of one cell to 64 a side; islands of every size, also outside
+    // the world, empty or turned inside out; tries of any size and gap.
+    const std::pair<std::int32_t, std::int32_t> worlds[] = {
+        {200, 200}, {649, 150}, {4000, 4000}, {100, 3000}};
+    halvkit::core::Random r;
+    r.seed(161, 9);
+    const auto any = [&](std::int32_t from, std::int32_t span) {
+        return from + static_cast<std::int32_t>(r.below(static_cast<std::uint32_t>(span)));
+    };
+    for (const auto& [w, h] : worlds) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::vector<Planned> islands;
+        planner::PlacedIslands placed;
+        placed.cover(w, h);
+        for (int n = 0; n < 120; ++n) {
+            const std::int32_t side = r.below(4) == 0 ? 1200 : 110;
+            Planned p = island(any(-60, w + 120), any(-60, h + 120), any(-2, side), any(-2, side), kNorth);
+            islands.push_back(p);
+            if (n == 60) {
+                placed = islands;  // replaced as a whole
+            } else {
+                placed.push_back(p);
+            }
+            ASSERT_EQ(placed.size(), islands.size());
+            for (int t = 0; t < 60; ++t) {
+                const std::int32_t side_of_try = r.below(8) == 0 ? 3000 : 120;
+                Rect rect{any(-40, w + 80), any(-40, h + 80), any(-2, side_of_try), any(-2, side_of_try)};
+                const std::int64_t gap = any(-3, 24);
+                if (t % 2 == 0) {
+                    // Just at or just within the gap of an island, on one side.
+                    const Planned& q = islands[r.below(static_cast<std::uint32_t>(islands.size()))];
+                    const auto g = static_cast<std::int32_t>(gap);
+                    const std::int32_t off = any(0, 2);
+                    switch (r.below(4)) {
+                        case 0:
+                            rect.x = q.x + q.w + g - off;
+                            break;
+                        case 1:
+                            rect.x = q.x - g - rect.w + off;
+                            break;
+                        case 2:
+                            rect.y = q.y + q.h + g - off;
+                            break;
+                        default:
+                            rect.y = q.y - g - rect.h + off;
+                            break;
+                    }
+                }
+                SCOPED_TRACE(testing::Message() << "try " << rect.x << "," << rect.y << " " << rect.w << "x"
+                                                << rect.h << " gap " << gap << " after " << n + 1);
+                ASSERT_EQ(placed.any_within(rect, gap), near_any_island(islands, rect, gap));
+            }
+        }
+        // One island by the cells' edges, every try sliding past it along
+        // both axes; the others far off, so that the cells are looked in.
+        std::vector<Planned> lone;
+        for (std::int32_t k = 0; k < 40; ++k)
+            lone.push_back(island(w - 12 + k % 4, h - 12 + k / 4, 1, 1, kNorth));
+        for (const std::int32_t at : {29, 31, 32, 33, 63, 64, 95, 126, 127}) {
+            for (const std::int32_t side : {1, 5, 40}) {
+                std::vector<Planned> with_one = lone;
+                with_one.push_back(island(at, at, side, side, kNorth));
+                planner::PlacedIslands sliding;
+                sliding.cover(w, h);
+                sliding = with_one;
+                for (const std::int64_t gap : {4, 8, 20}) {
+                    for (std::int32_t step = -70; step <= 70; ++step) {
+                        const Rect across{at + step, at, 10, 10};
+                        const Rect down{at, at + step, 10, 10};
+                        SCOPED_TRACE(testing::Message() << "island at " << at << " of " << side << ", gap "
+                                                        << gap << ", try moved " << step);
+                        ASSERT_EQ(sliding.any_within(across, gap), near_any_island(with_one, across, gap));
+                        ASSERT_EQ(sliding.any_within(down, gap), near_any_island(with_one, down, gap));
+                    }
+                }
+            }
+        }
+        // A world given afterwards indexes the islands already there.
+        planner::PlacedIslands later;
+        later = islands;
+        later.cover(w, h);
+        for (int t = 0; t < 200; ++t) {
+            const Rect rect{any(0, w), any(0, h), any(1, 90), any(1, 90)};
+            EXPECT_EQ(later.any_within(rect, 8), near_any_island(islands, rect, 8));
+        }
+    }
+}
+
 TEST(PlannerOperations, OwnIslandsKeepTheGapTheLandscapeAsks) {
     const std::pair<WorldSettings::Landscape::Gap, std::int32_t> gaps[] = {
         {WorldSettings::Landscape::Gap::narrow, 4},
@@ -915,7 +1012,7 @@ TEST(PlannerPlan, StartsAreShuffledByASecondStream) {
         steps.planner.choose_templates();
         const std::vector<Point> starts = steps.planner.starts;
         const std::vector<std::int32_t> homes = steps.planner.homes;
-        const std::vector<Planned> planned = steps.planner.planned;
+        const planner::PlacedIslands planned = steps.planner.planned;
         const WorldPlan plan = steps.planner.finish();
         EXPECT_EQ(plan, plan_of(settings));
 
@@ -1009,6 +1106,198 @@ TEST(PlannerProperties, PlansOnSeveralThreadsAtOnceAreThePlansOfOne) {
     }
     for (std::thread& t : threads) t.join();
     for (std::size_t i = 0; i < settings.size(); ++i) EXPECT_TRUE(together[i] == alone[i]) << i;
+}
+
+// --- Stability -----------------------------------------------------------------
+
+// Every value of a plan and its warnings, FNV-1a over 64-bit words: savegames,
+// multiplayer and generated worlds need the same plan from the same settings
+// in every version.
+struct PlanHash {
+    std::uint64_t value = 14695981039346656037ull;
+
+    PlanHash& add(std::uint64_t word) {
+        for (int byte = 0; byte < 8; ++byte) {
+            value = (value ^ ((word >> (8 * byte)) & 0xff)) * 1099511628211ull;
+        }
+        return *this;
+    }
+    PlanHash& add_text(const std::string& text) {
+        add(text.size());
+        for (const char c : text) add(static_cast<std::uint8_t>(c));
+        return *this;
+    }
+};
+
+std::uint64_t stable_plan_hash(const WorldSettings& settings) {
+    std::vector<std::string> warnings;
+    const auto result = plan_world(settings, planner_fixture::template_list(), &warnings);
+    PlanHash h;
+    if (!result.ok()) return h.add(0xdead).add_text(result.error().message).value;
+    const WorldPlan& plan = result.value();
+    const auto& p = plan.plan;
+    h.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
+    h.add(p.value_108);
+    for (const auto& good : p.goods) h.add(good.good).add(good.extra).add(good.amount);
+    h.add(p.islands.size());
+    for (const auto& i : p.islands) {
+        h.add(i.climate)
+            .add(i.size_class)
+            .add(i.flags)
+            .add(i.number)
+            .add(i.template_number)
+            .add(i.x)
+            .add(i.y);
+    }
+    h.add(plan.start_areas.size());
+    for (const auto& a : plan.start_areas) {
+        h.add(static_cast<std::uint32_t>(a.x)).add(static_cast<std::uint32_t>(a.y)).add(a.home);
+        h.add(static_cast<std::uint32_t>(a.reach));
+    }
+    h.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
+    h.add(plan.own_islands.size());
+    for (const auto& o : plan.own_islands)
+        h.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
+    const auto& l = plan.landscape;
+    h.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    h.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
+    h.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
+    h.add_text(l.name);
+    h.add(warnings.size());
+    for (const std::string& w : warnings) h.add_text(w);
+    return h.value;
+}
+
+TEST(PlannerStability, TheSameSettingsGiveTheSamePlanAsBefore) {
+    using Landscape = WorldSettings::Landscape;
+    struct Case {
+        const char* name;
+        WorldSettings settings;
+        std::uint64_t hash;
+    };
+    const auto with = [](WorldSettings s, std::uint64_t seed, auto change) {
+        s.seed = seed;
+        change(s);
+        return s;
+    };
+    const auto same = [](WorldSettings&) {};
+    const Case cases[] = {
+        {"default templates", with(world(500, 350, 4), 1, same), 0x5312250a586ffabfull},
+        {"one player", with(world(300, 300, 1), 2, same), 0x1bedd536704077full},
+        {"twelve players large", with(world(1600, 1200, 12), 3, same), 0xb3fc8859765564feull},
+        {"together", with(world(700, 500, 6), 4, [](WorldSettings& s) { s.starts_together = true; }),
+         0x2940f6439dbc0256ull},
+        {"few small islands",
+         with(world(900, 600, 3), 5,
+              [](WorldSettings& s) {
+                  s.islands = WorldSettings::Amount::few;
+                  s.island_sizes = IslandSizes::small;
+              }),
+         0x13c3d50f064452d7ull},
+        {"many large islands, giant class",
+         with(world(800, 800, 5), 6,
+              [](WorldSettings& s) {
+                  s.islands = WorldSettings::Amount::many;
+                  s.island_sizes = IslandSizes::large;
+                  s.level = 3;
+              }),
+         0x923c9361eea4121dull},
+        {"full template world",
+         with(world(4000, 4000, 8), 7, [](WorldSettings& s) { s.islands = WorldSettings::Amount::many; }),
+         0x9d6ef84920f61ab3ull},
+        {"mixed shapes",
+         with(world(600, 450, 4), 8,
+              [](WorldSettings& s) {
+                  s.island_shapes = IslandShapes::mixed;
+                  s.gold_islands = 3;
+              }),
+         0xc37bbef86a58ba2ull},
+        {"own default", with(own_world(500, 350, 4), 9, same), 0xd086fd8a728bc640ull},
+        {"own narrow even",
+         with(own_world(700, 400, 2), 10,
+              [](WorldSettings& s) {
+                  s.landscape.gap = Landscape::Gap::narrow;
+                  s.landscape.spread = Landscape::Spread::even;
+                  s.landscape.land = 40;
+              }),
+         0x226d4eb93c9c7fd7ull},
+        {"own wide giants",
+         with(own_world(1200, 900, 7), 11,
+              [](WorldSettings& s) {
+                  s.landscape.gap = Landscape::Gap::wide;
+                  s.landscape.spread = Landscape::Spread::giants;
+                  s.landscape.min_side = 40;
+                  s.landscape.max_side = 600;
+              }),
+         0x90d58aab051134a4ull},
+        {"own long outlines",
+         with(own_world(600, 600, 3), 12,
+              [](WorldSettings& s) {
+                  s.landscape.outline = Landscape::Outline::long_;
+                  s.landscape.veins = 250;
+                  s.villages = WorldSettings::Amount::many;
+                  s.volcano_islands = WorldSettings::Amount::many;
+              }),
+         0xa3829835873dc019ull},
+        {"own crowded small islands",
+         with(own_world(1500, 1500, 12), 13,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 16;
+                  s.landscape.max_side = 30;
+              }),
+         0xe598cdc9ec1353d8ull},
+        {"own largest world",
+         with(own_world(4000, 4000, 10), 14,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 20;
+                  s.landscape.max_side = 200;
+              }),
+         0x6fe6a7f14ceed4a3ull},
+        {"own full world of large islands",
+         with(own_world(400, 400, 2), 15,
+              [](WorldSettings& s) {
+                  s.landscape.land = 45;
+                  s.landscape.min_side = 100;
+                  s.landscape.max_side = 300;
+              }),
+         0x9af57867137a6031ull},
+        {"own together",
+         with(own_world(800, 500, 9), 16,
+              [](WorldSettings& s) {
+                  s.starts_together = true;
+                  s.landscape.outline = Landscape::Outline::branched;
+              }),
+         0x5e6611a0ec4c7c83ull},
+        {"refused", with(world(150, 350, 4), 17, same), 0xf5719a1d13b715b8ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t hash = stable_plan_hash(c.settings);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+    // And a series of drawn settings of every kind.
+    halvkit::core::Random r;
+    r.seed(161, 3);
+    PlanHash series;
+    for (int i = 0; i < 150; ++i) series.add(stable_plan_hash(drawn_settings(r)));
+    EXPECT_EQ(series.value, 0x342bc6106832340cull) << std::hex << series.value;
+    // Own worlds whose landscape numbers are any the fields can hold.
+    PlanHash raw;
+    for (int i = 0; i < 100; ++i) {
+        WorldSettings s = drawn_settings(r);
+        s.width = 200 + r.below(600);
+        s.height = 200 + r.below(600);
+        s.island_shapes = IslandShapes::own;
+        s.landscape.land = static_cast<std::uint8_t>(r.below(256));
+        s.landscape.min_side = static_cast<std::uint16_t>(r.below(65536));
+        s.landscape.max_side = static_cast<std::uint16_t>(r.below(2) == 0 ? r.below(65536) : r.below(400));
+        s.landscape.veins = static_cast<std::uint16_t>(r.below(65536));
+        if (r.below(2) == 0) s.landscape.min_side = static_cast<std::uint16_t>(r.below(120));
+        raw.add(stable_plan_hash(s));
+    }
+    EXPECT_EQ(raw.value, 0xb533323a64c239d2ull) << std::hex << raw.value;
 }
 
 }  // namespace

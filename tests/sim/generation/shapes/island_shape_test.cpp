@@ -197,6 +197,66 @@ TEST(Outline, OneIslandKeepsTheFirstLargestMassAndFillsItsPools) {
     EXPECT_EQ(rows_of(bay), (Rows{"#####", "#...#", "#...#", "#...#", "##.##"}));
 }
 
+TEST(Outline, KeepOneIslandCountsTheLandLeftAndTellsAChange) {
+    struct Case {
+        const char* what;
+        LandMap map;
+        std::uint64_t land;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"two masses", land_map({"##...##", "##...##", ".......", "#......"}), 4, true},
+        {"a pool", land_map({".....", ".###.", ".#.#.", ".###.", "....."}), 9, true},
+        {"one mass already", land_map({".....", ".##..", ".###.", "....."}), 5, false},
+        {"no land", land_map({"...", "..."}), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LandMap map = c.map;
+        LandMap by_one_island = c.map;
+        const IslandKept kept = keep_one_island(map);
+        one_island(by_one_island);
+        EXPECT_EQ(map, by_one_island);
+        EXPECT_EQ(kept.land, map.land_count());
+        EXPECT_EQ(kept.land, c.land);
+        EXPECT_EQ(kept.changed, c.changed);
+    }
+}
+
+// A settled map called smooth after its last step needs no look at its
+// coasts: every tile of it has a piece.
+TEST(Outline, SettleCallsAMapSmoothOnlyWhenEveryTileHasACoast) {
+    Random random;
+    random.seed(21, 22);
+    int smooth_maps = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::int32_t w = 16 + static_cast<std::int32_t>(random.below(30));
+        const std::int32_t h = 16 + static_cast<std::int32_t>(random.below(30));
+        // One to four overlapping or separate rectangles of land.
+        LandMap map(w, h);
+        const std::uint32_t rectangles = 1 + random.below(4);
+        for (std::uint32_t r = 0; r < rectangles; ++r) {
+            const auto rw = static_cast<std::int32_t>(4 + random.below(static_cast<std::uint32_t>(w - 8)));
+            const auto rh = static_cast<std::int32_t>(4 + random.below(static_cast<std::uint32_t>(h - 8)));
+            const auto x0 =
+                static_cast<std::int32_t>(2 + random.below(static_cast<std::uint32_t>(w - rw - 3)));
+            const auto y0 =
+                static_cast<std::int32_t>(2 + random.below(static_cast<std::uint32_t>(h - rh - 3)));
+            for (std::int32_t y = y0; y < y0 + rh; ++y)
+                for (std::int32_t x = x0; x < x0 + rw; ++x) map.set(x, y, true);
+        }
+        LandMap alone = map;
+        bool smooth_after = false;
+        const bool settled = settle(map, smooth_after);
+        EXPECT_EQ(settle(alone), settled);
+        EXPECT_EQ(alone, map);
+        if (!settled || !smooth_after) continue;
+        ++smooth_maps;
+        EXPECT_TRUE(every_tile_has_coast(map)) << i;
+    }
+    EXPECT_GT(smooth_maps, 30);
+}
+
 TEST(Outline, CleanUpFlipsLoneCellsAndStopsAfterEightPasses) {
     LandMap lone = land_map({".....", ".###.", ".#.#.", ".###.", "..#.."});
     clean_up(lone);

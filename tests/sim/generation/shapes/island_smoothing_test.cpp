@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,44 @@ TEST(WaterDistance, CountsRingsOfEightNeighboursUpTo254) {
     const std::vector<std::uint8_t> distance = water_distance(large);
     EXPECT_EQ(distance[large.at(254, 260)], 254);
     EXPECT_EQ(distance[large.at(260, 260)], kFar);
+}
+
+// Both distances against the nearest source cell found by hand, on maps of
+// scattered land (thin, odd, empty of sources and full of them).
+TEST(WaterDistance, TheSweepsGiveTheNearestCellFoundByHand) {
+    struct Case {
+        std::int32_t width, height;
+        std::uint32_t land_in_16;  // the share of land cells
+    };
+    const Case cases[] = {{1, 1, 8},    {1, 9, 8},    {9, 1, 4},   {7, 5, 15}, {16, 16, 12},
+                          {23, 17, 14}, {30, 30, 16}, {30, 30, 0}, {40, 12, 2}};
+    Random random;
+    random.seed(11, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.land_in_16);
+        LandMap map(c.width, c.height);
+        for (std::int32_t y = 0; y < c.height; ++y)
+            for (std::int32_t x = 0; x < c.width; ++x) map.set(x, y, random.below(16) < c.land_in_16);
+        for (const bool from_land : {false, true}) {
+            const std::uint8_t cap = from_land ? 8 : kFar;
+            std::vector<std::uint8_t> by_hand(map.cells.size(), cap);
+            for (std::int32_t y = 0; y < c.height; ++y) {
+                for (std::int32_t x = 0; x < c.width; ++x) {
+                    for (std::int32_t sy = 0; sy < c.height; ++sy) {
+                        for (std::int32_t sx = 0; sx < c.width; ++sx) {
+                            if (map.land(sx, sy) != from_land) continue;
+                            const std::int32_t d = std::max(std::abs(sx - x), std::abs(sy - y));
+                            std::uint8_t& v = by_hand[map.at(x, y)];
+                            v = static_cast<std::uint8_t>(std::min<std::int32_t>(v, d));
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(chessboard_distance(map, from_land, cap), by_hand) << from_land;
+        }
+        EXPECT_EQ(water_distance(map), chessboard_distance(map, false, kFar));
+        EXPECT_EQ(land_distance(map), chessboard_distance(map, true, 8));
+    }
 }
 
 TEST(Lakes, NoLakeWithoutLandThirteenTilesFromWater) {

@@ -128,6 +128,52 @@ TEST(MakeIsland, MakesTheIslandsItAlwaysMade) {
     }
 }
 
+// Islands of sides 16 to 63 (most of a world's), pinned tile for tile: the
+// outline's steps may get faster, never make another island.
+TEST(MakeIsland, MakesTheSmallIslandsItAlwaysMade) {
+    struct Case {
+        std::uint16_t width, height;
+        Roughness coast;
+        bool branched;
+        std::uint8_t lakes, big, small, volcano;
+        std::uint16_t land_share;
+        std::uint64_t seed;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        // Twelve failed attempts: the rectangle.
+        {16, 16, Roughness::natural, false, 2, 0, 1, 0, 380, 0, 708750525106775477ull},
+        {16, 16, Roughness::natural, false, 0, 0, 0, 0, 0, 1, 1231997825050538874ull},
+        {16, 31, Roughness::rugged, true, 0, 1, 2, 0, 0, 2, 14910489465948262267ull},
+        {24, 24, Roughness::smooth, false, 1, 0, 1, 0, 380, 3, 10629177268299533666ull},
+        {31, 20, Roughness::natural, true, 0, 2, 0, 1, 800, 4, 1706450526201634462ull},
+        {40, 33, Roughness::rugged, false, 3, 2, 3, 0, 0, 5, 827958198788278944ull},
+        {48, 48, Roughness::natural, false, 7, 4, 6, 1, 0, 6, 17407680852088208700ull},
+        {63, 60, Roughness::rugged, true, 2, 3, 8, 0, 500, 7, 6269160213527168346ull},
+        {60, 63, Roughness::smooth, false, 5, 15, 15, 1, 0, 8, 6971806013770854127ull},
+        {63, 63, Roughness::natural, true, 0, 0, 0, 0, 0, 9, 3783080442832749811ull},
+        {20, 63, Roughness::natural, false, 0, 1, 1, 0, 0, 10, 11344491282893547401ull},
+    };
+    for (const Case& c : cases) {
+        ShapeRequest request;
+        request.width = c.width;
+        request.height = c.height;
+        request.coast = c.coast;
+        request.branched = c.branched;
+        request.lakes = c.lakes;
+        request.big_mountains = c.big;
+        request.small_mountains = c.small;
+        request.volcano = c.volcano;
+        request.land_share = c.land_share;
+        request.seed = c.seed;
+        request.number = static_cast<std::uint8_t>(c.seed * 17);
+        const assets::Island island = make_island(request);
+        ASSERT_EQ(island.layers.size(), 1u);
+        const std::vector<std::uint8_t> bytes = assets::large_tile_bytes(island.layers[0]);
+        EXPECT_EQ(halvkit::core::xxh64(bytes, 0), c.digest) << "seed " << c.seed;
+    }
+}
+
 // The sample installation's table holds every piece: a made island loads
 // into an island map without a warning, each record's kind at its origin.
 TEST(MakeIsland, LoadsIntoTheSampleTable) {

@@ -79,6 +79,22 @@ inline std::uint32_t full_id(const assets::IslandTile& tile) {
     return std::uint32_t{tile.id} + 20000;
 }
 
+// The footprint and the water of every id a record can hold, worked out once:
+// the fuzz target checks every island it makes.
+struct PieceLook {
+    std::uint8_t side = 1;
+    bool water = false;
+};
+inline const std::vector<PieceLook>& piece_looks() {
+    static const std::vector<PieceLook> looks = [] {
+        std::vector<PieceLook> all(std::size_t{1} << 16);
+        for (std::uint32_t id = 0; id < all.size(); ++id)
+            all[id] = PieceLook{static_cast<std::uint8_t>(footprint(id + 20000)), water_piece(id + 20000)};
+        return all;
+    }();
+    return looks;
+}
+
 inline std::uint8_t rotation_of(const assets::IslandTile& tile) {
     return static_cast<std::uint8_t>(tile.bits & 3);
 }
@@ -103,10 +119,12 @@ inline std::string island_fault(const ShapeRequest& request, const assets::Islan
     const std::int32_t ht = h.height;
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
     LandMap land(w, ht);
+    const std::vector<PieceLook>& looks = piece_looks();
     for (const assets::IslandTile& tile : island.layers[0]) {
         const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
         if ((tile.bits & ~(3u | 15u << 2 | 31u << 17)) != expected_bits) return "bits";
-        const std::int32_t s = footprint(full_id(tile));
+        const PieceLook look = looks[tile.id];
+        const std::int32_t s = look.side;
         if (tile.x + s > w || tile.y + s > ht) return "outside";
         for (std::int32_t dy = 0; dy < s; ++dy) {
             for (std::int32_t dx = 0; dx < s; ++dx) {
@@ -115,7 +133,7 @@ inline std::string island_fault(const ShapeRequest& request, const assets::Islan
                             static_cast<std::size_t>(tile.x + dx)];
                 if (c != 0) return "covered twice";
                 c = 1;
-                land.set(tile.x + dx, tile.y + dy, !water_piece(full_id(tile)));
+                land.set(tile.x + dx, tile.y + dy, !look.water);
             }
         }
     }
