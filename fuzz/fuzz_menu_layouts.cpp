@@ -68,6 +68,7 @@
 #include "sim/save/savegame.h"
 #include "sim/world/scenario_info.h"
 #include "sim/world/world.h"
+#include "tests/app/menus/menu_layouts_input.h"
 #include "tests/render/sdl/interface_frame.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_menus.h"
@@ -79,6 +80,7 @@ namespace fuzz_menu_layouts_parts {
 namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tp = tavro::app;
+namespace input_bits = tavro_test::menu_layouts_input;
 using Page = tp::MainMenu::Page;
 
 // The menu is drawn at a quarter of its 1024 × 768, so that the whole of it
@@ -92,8 +94,6 @@ constexpr int kGridStep = 32;
 constexpr std::size_t kMostTargetClicks = 96;
 // Drawings after clicks that changed the page, per page opened.
 constexpr int kMostChangeDrawings = 8;
-constexpr std::array<std::string_view, 4> kLayoutNames = {"BASE.GAD", "HOST.GAD", "MISSION.GAD",
-                                                          "FARBWAHL.GAD"};
 
 void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ignored;
@@ -186,6 +186,12 @@ struct MenuStage {
         surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
         renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer == nullptr) std::abort();
+        // SDL writes the pixels of a corner only: the renderer still culls and
+        // asks for every item over the whole surface, but SDL's blending and
+        // scaling of the others, uninstrumented and a seventh of an input,
+        // are clipped away.
+        const SDL_Rect corner{0, 0, kWidth / 8, kHeight / 8};
+        if (!SDL_SetRenderViewport(renderer, &corner)) std::abort();
         ui.emplace(renderer, files.directory, files.palette, tavro::ui::ArtSize::art1024, true);
         for (std::size_t s = 0; s < 20; ++s)
             slots.set(s, s % 3 == 2 ? std::string() : "Slot " + std::to_string(s), 1);
@@ -206,9 +212,9 @@ struct MenuStage {
         update.status.phase = tp::Updater::Phase::available;
         update.status.latest = "1.1";
         const std::vector<halvwrite::SampleLayout> written = halvwrite::sample_menu_layouts();
-        for (std::size_t k = 0; k < kLayoutNames.size(); ++k) {
+        for (std::size_t k = 0; k < input_bits::kMenuLayoutNames.size(); ++k) {
             const auto found = std::find_if(written.begin(), written.end(), [&](const auto& layout) {
-                return layout.name == kLayoutNames[k];
+                return layout.name == input_bits::kMenuLayoutNames[k];
             });
             if (found == written.end()) std::abort();
             sample_layouts[k] = ta::parse_gad(found->text, [](std::string_view) { return std::nullopt; });
@@ -284,7 +290,7 @@ struct MenuStage {
 };
 
 std::optional<ta::GadgetLayout> layout_part(std::string_view& input) {
-    const std::size_t end = input.find('\0');
+    const std::size_t end = input.find(input_bits::kLayoutEnd);
     const std::string_view part = input.substr(0, end);
     input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
     if (part.empty()) return std::nullopt;
@@ -524,11 +530,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const Unit& unit = kUnits[take_byte() % kUnits.size()];
     const std::uint8_t own = take_byte();
-    const bool grid = (own & 16) != 0;
-    const bool odd = (own & 32) != 0;
+    const bool grid = (own & input_bits::kGridClicks) != 0;
+    const bool odd = (own & input_bits::kOddClicks) != 0;
     std::array<std::optional<ta::GadgetLayout>, 4> layouts;
     for (std::size_t k = 0; k < layouts.size(); ++k)
-        layouts[k] = (own >> k & 1) != 0 ? layout_part(input) : stage.sample_layouts[k];
+        layouts[k] = (own & input_bits::carries(k)) != 0 ? layout_part(input) : stage.sample_layouts[k];
     tp::MainMenu menu(stage.files.directory, &stage.texts, std::move(layouts[0]), std::move(layouts[1]),
                       std::move(layouts[2]), std::move(layouts[3]));
     menu.seed_draw = [] { return 7u; };
