@@ -4,9 +4,11 @@
 // second say which of the four layouts, in that order, come from the bytes
 // after it, parted by NUL bytes (the last runs to the end); the others are
 // the sample's, read once. Its fifth bit chooses the clicks, at the gadgets'
-// centres or at a grid, and its sixth which half of them. A part that is empty, or missing because the
-// input has fewer NULs, stands for a layout that could not be read, so the
-// menu meets absent panels too.
+// centres or at a grid, and its sixth which half of them. A part that is
+// empty, or missing because the input has fewer NULs, stands for a layout
+// that could not be read, so the menu meets absent panels too. The bits and
+// the layouts' order are those of tests/app/menus/menu_layouts_input.h,
+// which the seeds' test writes by.
 //
 // The menu lives over a small installation written once per process: the
 // sample's interface sheets and fonts, a tutorial of three chapters, an
@@ -19,21 +21,28 @@
 // game, the campaign, that scenario and the own one, the colour page with
 // and without the name edited, the settings page of both kinds, the mods and
 // update pages. The page is opened and put on a small software surface at a
-// quarter of the menu's size; a layout's page is then wheeled, clicked at
-// the centre of each gadget wherever the layout put it or at a coarse grid
-// with both buttons (drawn again when a click changed the page, which is
-// then put back), typed into, keyed and left with back; the pages made of
-// forms alone, which the layouts do not reach, only get the clicks that lead
-// out of them. After every drawing the menu's numbers keep their ranges: the
-// list's first row, the text's scroll, the high scores' page, the mods
-// list's first row and the name's length.
+// quarter of the menu's size, of which SDL writes only a corner's pixels; a
+// layout's page is then wheeled, clicked at the centre of each gadget
+// wherever the layout put it or at a coarse grid with both buttons (drawn
+// again when a click changed the page, which is then put back), typed into,
+// keyed and left with back; the pages made of forms alone, which the layouts
+// do not reach, only get the clicks that lead out of them. After every
+// drawing the menu's numbers keep their ranges: the list's first row, the
+// text's scroll, the high scores' page, the mods list's first row and the
+// name's length.
 //
 // One page an input: all fourteen were 54 inputs a second, each page's work
 // is the same whichever others were opened before it, and the input picks
 // the page. The sample's layouts for the pages an input does not rewrite:
 // reading 12 KB of layout text again was a third of an input's time, and
 // the layouts' text itself is the gadget reader's to explore (it has its
-// own target).
+// own target). A corner's pixels: SDL's blending and scaling of the whole
+// page, uninstrumented and none of the menu's or renderer's own work, were
+// a seventh of an input; the renderer still culls, makes and asks SDL for
+// every item over the whole surface, and SDL still clips and runs every
+// command. Centres on one pixel clicked once: a mutated layout leaves many
+// gadgets unplaced at the corner, and looking each up among all the
+// gadgets, then clicking, was a third of an input's instructions.
 //
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
@@ -474,7 +483,13 @@ void click_page(MenuStage& stage, tp::MainMenu& menu, bool grid, bool odd) {
             add_centre(centres, w.rect.x + w.rect.w / 2.0, w.rect.y + w.rect.h / 2.0, form->scale);
         }
     }
-    for (const auto& [x, y] : centres) click_once(x, y, tavro::ui::MouseButton::left);
+    // Centres that fall on one pixel are one click, met by the same gadget:
+    // the gadgets a layout leaves unplaced and unsized all lie at the corner,
+    // and looking each of them up among all the gadgets cost the most.
+    std::set<std::pair<int, int>> placed;
+    for (const auto& [x, y] : centres) {
+        if (placed.emplace(x, y).second) click_once(x, y, tavro::ui::MouseButton::left);
+    }
 }
 
 void type_and_key(tp::MainMenu& menu) {
