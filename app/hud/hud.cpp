@@ -88,13 +88,19 @@ std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirec
 std::unique_ptr<Hud> Hud::create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                  const assets::Palette& palette, const assets::TextTable* texts,
                                  bool data_fixes, std::unique_ptr<render::SdlUiRenderer>&& ui) {
+    std::optional<PanelLayouts> panels = load_panels(installation);
+    if (!panels) return nullptr;
+    if (!installation.resolve("TOOLGFX/TOOLS.BSH")) return nullptr;
+    return std::make_unique<Hud>(renderer, installation, palette, std::move(panels->control),
+                                 std::move(panels->bar), texts, data_fixes, std::move(ui));
+}
+
+std::optional<Hud::PanelLayouts> Hud::load_panels(const assets::GameDirectory& installation) {
     auto control = assets::load_gad(installation, "CTRL.GAD");
     auto bar = assets::load_gad(installation, "LEIST.GAD");
-    if (!control.ok() || !bar.ok()) return nullptr;
-    if (!installation.resolve("TOOLGFX/TOOLS.BSH")) return nullptr;
+    if (!control.ok() || !bar.ok()) return std::nullopt;
     add_offer_buttons(bar.value());
-    return std::make_unique<Hud>(renderer, installation, palette, std::move(control.value()),
-                                 std::move(bar.value()), texts, data_fixes, std::move(ui));
+    return PanelLayouts{std::move(control.value()), std::move(bar.value())};
 }
 
 Hud::Hud() : multiplayer_model(std::make_unique<MultiplayerModel>()) {}
@@ -150,6 +156,10 @@ void Hud::make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bo
     ui = given_ui ? std::move(given_ui)
                   : std::make_unique<render::SdlUiRenderer>(renderer, *directory, palette,
                                                             ui::ArtSize::art1024, data_fixes);
+    set_panels(std::move(control), std::move(bar));
+}
+
+void Hud::set_panels(assets::GadgetLayout control, assets::GadgetLayout bar) {
     if (const auto ware = control.constant("GFXWARE")) gfx_ware = *ware;
     ctrl_panel.emplace(std::move(control), 1.0);
     bar_panel.emplace(std::move(bar), 1.0);
@@ -297,6 +307,19 @@ void Hud::remake_strip(std::optional<assets::GadgetLayout> strip, std::optional<
     tutor_texts = given != nullptr ? given->section("TUTOR") : std::vector<std::string>{};
     make_strip(std::move(strip));
     make_bubbles(std::move(bubble), given);
+}
+
+void Hud::remake_panels(PanelLayouts layouts) {
+    gfx_ware = kWareSprite;
+    gfx_baumat = kBaumatSprite;
+    set_panels(std::move(layouts.control), std::move(layouts.bar));
+    if (goods_window) goods_window->ware_sprite_base = gfx_ware;
+    hide_bar_buttons();
+    prepare_control_panel();
+    if (editing) {
+        for (std::int32_t tab = kFirstTab; tab <= kLastTab; ++tab) ctrl_panel->set_disabled(tab, true);
+    }
+    if (screen_width > 0) layout(screen_width, screen_height, requested_scale);
 }
 
 void Hud::make_strip(std::optional<assets::GadgetLayout> strip) {

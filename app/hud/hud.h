@@ -164,6 +164,15 @@ public:
         friend bool operator==(const TutorGadget&, const TutorGadget&) = default;
     };
 
+    // The control panel's and the bottom bar's layouts as the interface
+    // takes them, the bar with its offer buttons; none when CTRL.GAD or
+    // LEIST.GAD does not load.
+    struct PanelLayouts {
+        assets::GadgetLayout control;
+        assets::GadgetLayout bar;
+    };
+    static std::optional<PanelLayouts> load_panels(const assets::GameDirectory& installation);
+
     // None when CTRL.GAD, LEIST.GAD or the interface sheet is missing.
     static std::unique_ptr<Hud> create(SDL_Renderer* renderer, const assets::GameDirectory& installation,
                                        const assets::Palette& palette, const assets::TextTable* texts,
@@ -474,6 +483,9 @@ public:
     // (null: no texts); the rest of the interface stays as it is.
     void remake_strip(std::optional<assets::GadgetLayout> strip, std::optional<assets::GadgetLayout> bubble,
                       const assets::TextTable* given);
+    // Makes the control panel and the bottom bar again over these layouts,
+    // laid out as the last layout was; the rest of the interface stays.
+    void remake_panels(PanelLayouts layouts);
     // The running tutorial, absent outside tutorial games; this frame's
     // bubbles, and the facts of its last computation with their frame time
     // (0 for none).
@@ -494,8 +506,10 @@ public:
     void draw_bubbles();
     // First sprites of the resource bar's icons, the goods' icons and the
     // mission strip's background.
-    std::int32_t gfx_baumat = 46;
-    std::int32_t gfx_ware = 192;
+    static constexpr std::int32_t kBaumatSprite = 46;
+    static constexpr std::int32_t kWareSprite = 192;
+    std::int32_t gfx_baumat = kBaumatSprite;
+    std::int32_t gfx_ware = kWareSprite;
     static constexpr std::int32_t kTutorSprite = 645;
     std::int32_t gfx_tutor = kTutorSprite;
     // The goods window's background and shadow, made with the menus.
@@ -629,6 +643,7 @@ private:
     // The construction's steps, in order.
     void make_panels(assets::GadgetLayout control, assets::GadgetLayout bar, bool data_fixes,
                      std::unique_ptr<render::SdlUiRenderer> given_ui);
+    void set_panels(assets::GadgetLayout control, assets::GadgetLayout bar);
     void make_end_screen();
     void take_texts(const assets::TextTable* given);
     void hide_bar_buttons();

@@ -1662,6 +1662,10 @@ public:
     // Carries out the first need of the list that acts; true when one did.
     bool first_need(AiPlayer& p, const City& city, const CityPlan& plan, std::int32_t money, bool idle,
                     std::span<const ComputerNeed> needs);
+    // Whether the need that ended a city's walk differs from the one last
+    // logged for it (then it is kept as the last logged).
+    bool need_changed(const AiPlayer& p, const CityPlan& plan, const ComputerNeed& need,
+                      std::uint32_t number);
     // A money threshold as the player's AI reads it.
     std::uint32_t stage_gold(std::uint32_t amount) const;
     // Whether a new city with that land and buildings is to be a colony.
@@ -1758,8 +1762,12 @@ public:
     std::vector<std::uint8_t> watch_marks;   // by island: computer soldiers stand there
     std::vector<std::uint64_t> next_report;  // by player
     std::vector<std::int32_t> last_need;     // by player
-    std::uint32_t first_step_delay = 0;      // ticks by which the first steps are put off
-    std::vector<bool> delayed;               // by player: the delay was applied
+    // By player and city: the need and stage last logged as ending the
+    // city's walk. A need that waits (for money, say) ends every walk; it is
+    // logged again only once something else did.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> logged_needs;
+    std::uint32_t first_step_delay = 0;  // ticks by which the first steps are put off
+    std::vector<bool> delayed;           // by player: the delay was applied
     // The running costs, upkeep and wares the money figures are summed
     // from, kept from one call to the next.
     std::unique_ptr<TownScratch> town_scratch;

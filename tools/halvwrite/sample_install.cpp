@@ -64,12 +64,17 @@ void add_halvstad_smithy(CodBuilder& b, std::int64_t record) {
 // The natives' castle, drawn as a stockade of its own (the map tells
 // buildings apart by their graphics): three spear warriors in its queue, each
 // trained in two cycles (the natives' budget is half as large again), not to
-// be built.
+// be built. It marks a template's village as the natives': a world generated
+// from the templates gives that village's town to the natives' seat.
 void add_village_castle(CodBuilder& b, std::int64_t record) {
     b.comment("the native village's castle: a queue of three spear warriors");
     kind(b, record, kIdBase + kSampleVillageCastle, "GEBAEUDE", sample_sprites::kVillageCastle.first, 3);
     b.set("Grundflg", 1).set("Ruinenr", {"RUINE_STEIN"});
-    b.object("HAUS_PRODTYP", 0).set("Kind", {"MILITAR"}).set("Prodmenge", 120).set("Interval", 10);
+    b.object("HAUS_PRODTYP", 0)
+        .set("Kind", {"MILITAR"})
+        .set("Nativflg", 1)
+        .set("Prodmenge", 120)
+        .set("Interval", 10);
     b.set("Maxware", {static_cast<std::int64_t>(kVillageCastleSlots), 0})
         .set("Radius", 12)
         .set("Figurnr", {"SPEER1"})

@@ -589,13 +589,31 @@ bool Engine::first_need(AiPlayer& p, const City& city, const CityPlan& plan, std
         if (logging()) {
             if (last_need.size() <= p.player) last_need.resize(std::size_t{p.player} + 1, -1);
             last_need[p.player] = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.kind) << 8 | n.id);
-            log(p, "city %u/%u: need %u/%u (%u) acted at stage 0x%x", unsigned{plan.island},
-                unsigned{plan.number}, unsigned(n.kind), unsigned{n.id}, unsigned{number},
-                unsigned{plan.stage});
+            if (need_changed(p, plan, n, number)) {
+                log(p, "city %u/%u: need %u/%u (%u) acted at stage 0x%x", unsigned{plan.island},
+                    unsigned{plan.number}, unsigned(n.kind), unsigned{n.id}, unsigned{number},
+                    unsigned{plan.stage});
+            }
         }
         return true;
     }
     return false;
+}
+
+bool Engine::need_changed(const AiPlayer& p, const CityPlan& plan, const ComputerNeed& need,
+                          std::uint32_t number) {
+    const std::uint64_t city = std::uint64_t{p.player} << 32 | std::uint64_t{plan.island} << 16 | plan.number;
+    const std::uint64_t logged = std::uint64_t{number} << 32 | std::uint64_t{plan.stage} << 16 |
+                                 static_cast<std::uint64_t>(need.kind) << 8 | need.id;
+    const auto found = std::find_if(logged_needs.begin(), logged_needs.end(),
+                                    [&](const auto& entry) { return entry.first == city; });
+    if (found == logged_needs.end()) {
+        logged_needs.emplace_back(city, logged);
+        return true;
+    }
+    if (found->second == logged) return false;
+    found->second = logged;
+    return true;
 }
 
 // --- the stages' judgements -------------------------------------------------------

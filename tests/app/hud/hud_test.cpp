@@ -202,6 +202,71 @@ TEST(HudCreate, TheLayoutsConstantsWin) {
     EXPECT_EQ(plain->gfx_ware, 192);
 }
 
+// The panels' states that the interface sets up, gadget by gadget.
+std::vector<std::array<bool, 3>> panel_flags(const tu::Panel& panel) {
+    std::vector<std::array<bool, 3>> flags;
+    for (const tu::Panel::State& state : panel.states)
+        flags.push_back({state.selected, state.hidden, state.disabled});
+    return flags;
+}
+
+TEST(HudCreate, RemadePanelsAreThoseOfAnInterfaceMadeOverThem) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::int32_t> constants;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"the constants' defaults come back", {}, false},
+        {"the new constants win", {{"GFXBAUMAT", 700}, {"GFXWARE", 800}}, false},
+        {"the tabs stay off while editing", {}, true},
+    };
+    GadgetList moved = control_gadgets();
+    moved[4] = hud_gadget(30005, 1, 10, 20, 100, 90);
+    GadgetList bar = bar_gadgets();
+    bar.erase(bar.begin() + 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudFiles old_files;
+        old_files.files["CTRL.GAD"] = layout_text(control_gadgets(), {{"GFXBAUMAT", 500}, {"GFXWARE", 600}});
+        const auto remade = old_files.create();
+        HudFiles new_files;
+        new_files.files["CTRL.GAD"] = layout_text(moved, c.constants);
+        new_files.files["LEIST.GAD"] = layout_text(bar);
+        const auto made = new_files.create();
+        ASSERT_NE(remade, nullptr);
+        ASSERT_NE(made, nullptr);
+        for (Hud* hud : {remade.get(), made.get()}) {
+            hud->layout(2048, 1536, 0.0);
+            hud->set_editing(c.editing);
+        }
+        ta::GameDirectory directory;
+        directory.root = new_files.folder.path;
+        std::optional<Hud::PanelLayouts> layouts = Hud::load_panels(directory);
+        ASSERT_TRUE(layouts.has_value());
+        remade->remake_panels(std::move(*layouts));
+        EXPECT_EQ(remade->gfx_baumat, made->gfx_baumat);
+        EXPECT_EQ(remade->gfx_ware, made->gfx_ware);
+        ASSERT_TRUE(remade->goods_window && made->goods_window);
+        EXPECT_EQ(remade->goods_window->ware_sprite_base, made->gfx_ware);
+        EXPECT_EQ(remade->bar_panel->layout().gadgets.size(), made->bar_panel->layout().gadgets.size())
+            << "the offer buttons are added";
+        EXPECT_EQ(panel_flags(*remade->ctrl_panel), panel_flags(*made->ctrl_panel));
+        EXPECT_EQ(panel_flags(*remade->bar_panel), panel_flags(*made->bar_panel));
+        EXPECT_EQ(remade->ctrl_panel->scale, 2.0) << "laid out as before";
+        EXPECT_EQ(remade->bar_panel->scale, 2.0);
+        const tu::Rect minimap = remade->minimap_rect();
+        EXPECT_EQ(minimap, made->minimap_rect());
+        EXPECT_EQ(remade->covers(minimap.x, minimap.y), made->covers(minimap.x, minimap.y));
+    }
+    HudFiles missing;
+    missing.files.erase("LEIST.GAD");
+    missing.create();
+    ta::GameDirectory directory;
+    directory.root = missing.folder.path;
+    EXPECT_FALSE(Hud::load_panels(directory).has_value());
+}
+
 TEST(HudLayout, RegionsForEverySize) {
     struct Case {
         std::int32_t width, height;

@@ -23,14 +23,16 @@
 namespace tavro_test::render {
 
 // The sample installation's interface sheets and fonts in a folder of their
-// own below the temporary folder, removed with the object.
+// own below the temporary folder (or `base`), removed with the object.
 struct InterfaceFiles {
     std::filesystem::path folder;
     tavro::assets::GameDirectory directory;
     tavro::assets::Palette palette;
 
-    explicit InterfaceFiles(const std::string& name) {
-        folder = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    explicit InterfaceFiles(const std::string& name)
+        : InterfaceFiles(name, std::filesystem::temp_directory_path()) {}
+    InterfaceFiles(const std::string& name, const std::filesystem::path& base) {
+        folder = base / (name + "_" + std::to_string(::getpid()));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         if (!halvwrite::write_sample_interface(folder).ok() || !halvwrite::write_sample_fonts(folder).ok()) {

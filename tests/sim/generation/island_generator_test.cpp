@@ -536,7 +536,7 @@ TEST(GenerateIslands, TheSamePlanGivesTheSameFileOnAnyNumberOfThreads) {
                             [](const GeneratedIsland& island) { return island.native; }),
               10);
     // Any change to a draw shows here.
-    EXPECT_EQ(hc::xxh64(first->file.bytes, 0), 9360841982912675129u);
+    EXPECT_EQ(hc::xxh64(first->file.bytes, 0), 2262150151844670139u);
 
     OwnWorld other = world;
     other.plan.seed = 78;

@@ -316,7 +316,7 @@ TEST(OwnWorldRoad, TheSameSeedGivesTheSameWorldOnAnyNumberOfThreads) {
     EXPECT_EQ(one.bytes, eight.bytes);
     // Pins the file: a change of the planner, the generator or the sample's
     // endless files that moves a byte of it has to be meant.
-    EXPECT_EQ(hc::xxh64(one.bytes, 0), 0x43905bab93fb1f95ull) << std::hex << hc::xxh64(one.bytes, 0);
+    EXPECT_EQ(hc::xxh64(one.bytes, 0), 0xf3f92ca307845765ull) << std::hex << hc::xxh64(one.bytes, 0);
 
     set_shape_thread_limit(1);
     const auto first = start(options);

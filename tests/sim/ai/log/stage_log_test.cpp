@@ -56,5 +56,28 @@ TEST(StageLog, TheNeedThatActedIsLoggedAndKeptAsTheLastNeed) {
     EXPECT_EQ(g.e().last_need[kComputer], 0x700);
 }
 
+TEST(StageLog, ANeedEndingEveryWalkIsLoggedUntilAnotherEndsOne) {
+    YardGame g;
+    const auto shipyard = [](std::uint32_t count) {
+        return ComputerNeed{ComputerNeed::Kind::shipyard, 0, count, ComputerNeed::When::never,
+                            ComputerNeed::When::always};
+    };
+    const auto acted = [&](std::uint32_t count) {
+        const ComputerNeed needs[] = {shipyard(count)};
+        int lines = 0;
+        for (const std::string& line :
+             logged([&] { EXPECT_TRUE(g.e().first_need(g.p(), g.city(), g.plan(), 5000, false, needs)); })) {
+            if (line.find("acted at stage") != std::string::npos) ++lines;
+        }
+        return lines;
+    };
+    EXPECT_EQ(acted(0), 1);
+    EXPECT_EQ(acted(0), 0);
+    EXPECT_EQ(acted(0), 0);
+    EXPECT_EQ(acted(2), 1);
+    EXPECT_EQ(acted(0), 1);
+    EXPECT_EQ(g.e().last_need[kComputer], 0x700);
+}
+
 }  // namespace
 }  // namespace tavro::sim::ai
