@@ -42,7 +42,10 @@
 // every item over the whole surface, and SDL still clips and runs every
 // command. Centres on one pixel clicked once: a mutated layout leaves many
 // gadgets unplaced at the corner, and looking each up among all the
-// gadgets, then clicking, was a third of an input's instructions.
+// gadgets, then clicking, was a third of an input's instructions. The
+// menu is made anew for each input: with the sample's layouts copied for
+// it, that is a thirtieth of the time, and a menu kept would carry one
+// input's state into the next.
 //
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
@@ -175,6 +178,9 @@ ta::TextTable menu_texts() {
 }
 
 struct MenuStage {
+    // On disk, not in memory as the interface target keeps its files: this
+    // installation is written once and the inputs only read it, which was no
+    // faster from memory.
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_menu_layouts"};
     ta::TextTable texts = menu_texts();
     SDL_Surface* surface = nullptr;
