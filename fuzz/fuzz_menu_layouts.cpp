@@ -4,9 +4,11 @@
 // second say which of the four layouts, in that order, come from the bytes
 // after it, parted by NUL bytes (the last runs to the end); the others are
 // the sample's, read once. Its fifth bit chooses the clicks, at the gadgets'
-// centres or at a grid, and its sixth which half of them. A part that is empty, or missing because the
-// input has fewer NULs, stands for a layout that could not be read, so the
-// menu meets absent panels too.
+// centres or at a grid, and its sixth which half of them. A part that is
+// empty, or missing because the input has fewer NULs, stands for a layout
+// that could not be read, so the menu meets absent panels too. The bits and
+// the layouts' order are those of tests/app/menus/menu_layouts_input.h,
+// which the seeds' test writes by.
 //
 // The menu lives over a small installation written once per process: the
 // sample's interface sheets and fonts, a tutorial of three chapters, an
@@ -19,21 +21,31 @@
 // game, the campaign, that scenario and the own one, the colour page with
 // and without the name edited, the settings page of both kinds, the mods and
 // update pages. The page is opened and put on a small software surface at a
-// quarter of the menu's size; a layout's page is then wheeled, clicked at
-// the centre of each gadget wherever the layout put it or at a coarse grid
-// with both buttons (drawn again when a click changed the page, which is
-// then put back), typed into, keyed and left with back; the pages made of
-// forms alone, which the layouts do not reach, only get the clicks that lead
-// out of them. After every drawing the menu's numbers keep their ranges: the
-// list's first row, the text's scroll, the high scores' page, the mods
-// list's first row and the name's length.
+// quarter of the menu's size, of which SDL writes only a corner's pixels; a
+// layout's page is then wheeled, clicked at the centre of each gadget
+// wherever the layout put it or at a coarse grid with both buttons (drawn
+// again when a click changed the page, which is then put back), typed into,
+// keyed and left with back; the pages made of forms alone, which the layouts
+// do not reach, only get the clicks that lead out of them. After every
+// drawing the menu's numbers keep their ranges: the list's first row, the
+// text's scroll, the high scores' page, the mods list's first row and the
+// name's length.
 //
 // One page an input: all fourteen were 54 inputs a second, each page's work
 // is the same whichever others were opened before it, and the input picks
 // the page. The sample's layouts for the pages an input does not rewrite:
 // reading 12 KB of layout text again was a third of an input's time, and
 // the layouts' text itself is the gadget reader's to explore (it has its
-// own target).
+// own target). A corner's pixels: SDL's blending and scaling of the whole
+// page, uninstrumented and none of the menu's or renderer's own work, were
+// a seventh of an input; the renderer still culls, makes and asks SDL for
+// every item over the whole surface, and SDL still clips and runs every
+// command. Centres on one pixel clicked once: a mutated layout leaves many
+// gadgets unplaced at the corner, and looking each up among all the
+// gadgets, then clicking, was a third of an input's instructions. The
+// menu is made anew for each input: with the sample's layouts copied for
+// it, that is a thirtieth of the time, and a menu kept would carry one
+// input's state into the next.
 //
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
@@ -68,6 +80,7 @@
 #include "sim/save/savegame.h"
 #include "sim/world/scenario_info.h"
 #include "sim/world/world.h"
+#include "tests/app/menus/menu_layouts_input.h"
 #include "tests/render/sdl/interface_frame.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/sample_menus.h"
@@ -79,6 +92,7 @@ namespace fuzz_menu_layouts_parts {
 namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tp = tavro::app;
+namespace input_bits = tavro_test::menu_layouts_input;
 using Page = tp::MainMenu::Page;
 
 // The menu is drawn at a quarter of its 1024 × 768, so that the whole of it
@@ -92,8 +106,6 @@ constexpr int kGridStep = 32;
 constexpr std::size_t kMostTargetClicks = 96;
 // Drawings after clicks that changed the page, per page opened.
 constexpr int kMostChangeDrawings = 8;
-constexpr std::array<std::string_view, 4> kLayoutNames = {"BASE.GAD", "HOST.GAD", "MISSION.GAD",
-                                                          "FARBWAHL.GAD"};
 
 void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ignored;
@@ -166,6 +178,9 @@ ta::TextTable menu_texts() {
 }
 
 struct MenuStage {
+    // On disk, not in memory as the interface target keeps its files: this
+    // installation is written once and the inputs only read it, which was no
+    // faster from memory.
     tavro_test::render::InterfaceFiles files{"tavro_fuzz_menu_layouts"};
     ta::TextTable texts = menu_texts();
     SDL_Surface* surface = nullptr;
@@ -186,6 +201,12 @@ struct MenuStage {
         surface = SDL_CreateSurface(kWidth, kHeight, SDL_PIXELFORMAT_RGBA32);
         renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (renderer == nullptr) std::abort();
+        // SDL writes the pixels of a corner only: the renderer still culls and
+        // asks for every item over the whole surface, but SDL's blending and
+        // scaling of the others, uninstrumented and a seventh of an input,
+        // are clipped away.
+        const SDL_Rect corner{0, 0, kWidth / 8, kHeight / 8};
+        if (!SDL_SetRenderViewport(renderer, &corner)) std::abort();
         ui.emplace(renderer, files.directory, files.palette, tavro::ui::ArtSize::art1024, true);
         for (std::size_t s = 0; s < 20; ++s)
             slots.set(s, s % 3 == 2 ? std::string() : "Slot " + std::to_string(s), 1);
@@ -206,9 +227,9 @@ struct MenuStage {
         update.status.phase = tp::Updater::Phase::available;
         update.status.latest = "1.1";
         const std::vector<halvwrite::SampleLayout> written = halvwrite::sample_menu_layouts();
-        for (std::size_t k = 0; k < kLayoutNames.size(); ++k) {
+        for (std::size_t k = 0; k < input_bits::kMenuLayoutNames.size(); ++k) {
             const auto found = std::find_if(written.begin(), written.end(), [&](const auto& layout) {
-                return layout.name == kLayoutNames[k];
+                return layout.name == input_bits::kMenuLayoutNames[k];
             });
             if (found == written.end()) std::abort();
             sample_layouts[k] = ta::parse_gad(found->text, [](std::string_view) { return std::nullopt; });
@@ -284,7 +305,7 @@ struct MenuStage {
 };
 
 std::optional<ta::GadgetLayout> layout_part(std::string_view& input) {
-    const std::size_t end = input.find('\0');
+    const std::size_t end = input.find(input_bits::kLayoutEnd);
     const std::string_view part = input.substr(0, end);
     input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
     if (part.empty()) return std::nullopt;
@@ -468,7 +489,13 @@ void click_page(MenuStage& stage, tp::MainMenu& menu, bool grid, bool odd) {
             add_centre(centres, w.rect.x + w.rect.w / 2.0, w.rect.y + w.rect.h / 2.0, form->scale);
         }
     }
-    for (const auto& [x, y] : centres) click_once(x, y, tavro::ui::MouseButton::left);
+    // Centres that fall on one pixel are one click, met by the same gadget:
+    // the gadgets a layout leaves unplaced and unsized all lie at the corner,
+    // and looking each of them up among all the gadgets cost the most.
+    std::set<std::pair<int, int>> placed;
+    for (const auto& [x, y] : centres) {
+        if (placed.emplace(x, y).second) click_once(x, y, tavro::ui::MouseButton::left);
+    }
 }
 
 void type_and_key(tp::MainMenu& menu) {
@@ -524,11 +551,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const Unit& unit = kUnits[take_byte() % kUnits.size()];
     const std::uint8_t own = take_byte();
-    const bool grid = (own & 16) != 0;
-    const bool odd = (own & 32) != 0;
+    const bool grid = (own & input_bits::kGridClicks) != 0;
+    const bool odd = (own & input_bits::kOddClicks) != 0;
     std::array<std::optional<ta::GadgetLayout>, 4> layouts;
     for (std::size_t k = 0; k < layouts.size(); ++k)
-        layouts[k] = (own >> k & 1) != 0 ? layout_part(input) : stage.sample_layouts[k];
+        layouts[k] = (own & input_bits::carries(k)) != 0 ? layout_part(input) : stage.sample_layouts[k];
     tp::MainMenu menu(stage.files.directory, &stage.texts, std::move(layouts[0]), std::move(layouts[1]),
                       std::move(layouts[2]), std::move(layouts[3]));
     menu.seed_draw = [] { return 7u; };

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/gadget_layout.h"
+#include "tests/app/menus/menu_layouts_input.h"
 #include "tests/support/fuzz_seeds.h"
 #include "tools/halvwrite/cod_writer.h"
 #include "tools/halvwrite/gad_writer.h"
@@ -29,6 +30,7 @@
 namespace menu_layouts_seeds_cases {
 
 namespace ta = tavro::assets;
+namespace input_bits = tavro_test::menu_layouts_input;
 
 const halvwrite::SampleLayout* sample_menu(const std::vector<halvwrite::SampleLayout>& layouts,
                                            std::string_view name) {
@@ -50,9 +52,10 @@ ta::GadgetLayout read(std::string_view text) {
     return ta::parse_gad(text, [](std::string_view) { return std::optional<std::string>(); });
 }
 
-// The bits of the second byte: which layouts the bytes carry, in this order.
-// Its fifth bit has the page clicked at a grid instead of at its gadgets.
-enum OwnLayout : std::uint8_t { base = 1, host = 2, mission = 4, colour = 8, grid = 16 };
+constexpr std::uint8_t base = input_bits::carries(0);
+constexpr std::uint8_t host = input_bits::carries(1);
+constexpr std::uint8_t mission = input_bits::carries(2);
+constexpr std::uint8_t colour = input_bits::carries(3);
 
 // `names` are the layouts of the bits set in `own`, in their order; an
 // empty name stands for a layout that could not be read.
@@ -61,7 +64,7 @@ std::vector<std::uint8_t> parted(std::uint8_t page, std::uint8_t own,
     const std::vector<halvwrite::SampleLayout> layouts = halvwrite::sample_menu_layouts();
     std::vector<std::uint8_t> bytes = {page, own};
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) bytes.push_back(0);
+        if (i > 0) bytes.push_back(static_cast<std::uint8_t>(input_bits::kLayoutEnd));
         if (names[i].empty()) continue;
         const halvwrite::SampleLayout* layout = sample_menu(layouts, names[i]);
         if (layout == nullptr) continue;
@@ -83,21 +86,21 @@ std::vector<std::uint8_t> parted(std::uint8_t page, std::uint8_t own,
 TEST(MenuLayoutsFuzzSeeds, TheSeedsAreAsMade) {
     // The pages in the target's order, with the layout each is drawn from;
     // the last four are made of forms, which click the same either way.
-    const std::array<std::pair<std::string, OwnLayout>, 14> pages = {{{"main", base},
-                                                                      {"scenarios", host},
-                                                                      {"savegames", host},
-                                                                      {"mission_tutorial", mission},
-                                                                      {"mission_endless", mission},
-                                                                      {"mission_campaign", mission},
-                                                                      {"mission_scenario", mission},
-                                                                      {"mission_own", mission},
-                                                                      {"colour", colour},
-                                                                      {"colour_editing", colour},
-                                                                      {"endless_settings", colour},
-                                                                      {"scenario_settings", mission},
-                                                                      {"mods", base},
-                                                                      {"updates", base}}};
-    const std::array<std::string_view, 4> names = {"BASE.GAD", "HOST.GAD", "MISSION.GAD", "FARBWAHL.GAD"};
+    const std::array<std::pair<std::string, std::uint8_t>, 14> pages = {{{"main", base},
+                                                                         {"scenarios", host},
+                                                                         {"savegames", host},
+                                                                         {"mission_tutorial", mission},
+                                                                         {"mission_endless", mission},
+                                                                         {"mission_campaign", mission},
+                                                                         {"mission_scenario", mission},
+                                                                         {"mission_own", mission},
+                                                                         {"colour", colour},
+                                                                         {"colour_editing", colour},
+                                                                         {"endless_settings", colour},
+                                                                         {"scenario_settings", mission},
+                                                                         {"mods", base},
+                                                                         {"updates", base}}};
+    const std::array<std::string_view, 4>& names = input_bits::kMenuLayoutNames;
     // The main page over the sample's layouts, and the colour page without its own.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
         {"sample_layouts", parted(0, 0, {})},
@@ -109,7 +112,7 @@ TEST(MenuLayoutsFuzzSeeds, TheSeedsAreAsMade) {
         const auto number = static_cast<std::uint8_t>(page);
         seeds.emplace_back("page_" + name, parted(number, own, {layout}));
         if (page < 10) {
-            const auto gridded = static_cast<std::uint8_t>(own | grid);
+            const auto gridded = static_cast<std::uint8_t>(own | input_bits::kGridClicks);
             seeds.emplace_back("page_" + name + "_grid", parted(number, gridded, {layout}));
         }
     }
