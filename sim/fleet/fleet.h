@@ -173,9 +173,11 @@ public:
     const Rules* rules;
     SeaPlanner planner;  // its buffers stay between plans
 
-    // Squares of 8 x 8 tiles: the list indexes of the ships on each, filed
-    // once per tick; the lists are cleared and kept.
-    std::vector<std::vector<std::uint32_t>> grid;
+    // The ships by squares of 8 x 8 tiles, filed once per tick: the square's
+    // number in the high half, the list index in the low, sorted. As long as
+    // the fleet, where a list for every square of the sea cost a new game
+    // more than its first tick's ships.
+    std::vector<std::uint64_t> filed;
     std::uint32_t grid_width = 0;
     std::uint32_t grid_height = 0;
     std::uint64_t grid_ships = 0;  // ships in the list when the grid was filed
@@ -423,6 +425,10 @@ private:
         std::uint32_t y1 = 0;
     };
     SquareSpan squares_round(std::int32_t x, std::int32_t y, std::int32_t reach) const;
+    // Hands the list index of each ship filed in the span, row by row and by
+    // index within a square, to `each` until it returns true; whether one did.
+    template <typename Each>
+    bool any_filed(const SquareSpan& span, const Each& each) const;
     void fix_up_ship(Ship& ship, bool new_game);
     void take_queue(Ship& ship);
     void drop_target(Ship& ship);

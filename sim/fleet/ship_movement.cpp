@@ -35,7 +35,6 @@ constexpr std::uint32_t kTraderMs = 8000;
 constexpr std::uint32_t kCityStopMs = 3000;
 constexpr std::uint32_t kShipStopMs = 2000;
 constexpr std::uint8_t kCarriedUnits = 2;  // the ware group of land units aboard
-constexpr std::size_t kShipsPerSquare = 4;
 
 struct Knot {
     std::int64_t x;
@@ -125,20 +124,15 @@ void Fleet::tick(std::uint32_t ms) {
 void Fleet::build_squares() {
     grid_width = (world.width + 7) / kSquare + 1;
     grid_height = (world.height + 7) / kSquare + 1;
-    const std::size_t squares = std::size_t{grid_width} * grid_height;
-    if (grid.size() != squares) grid.resize(squares);
-    for (std::vector<std::uint32_t>& square : grid) square.clear();
+    filed.clear();
     for (std::size_t i = 0; i < world.ships.size(); ++i) {
         const Ship& ship = world.ships[i];
         const std::uint32_t sx = std::min<std::uint32_t>(grid_width - 1, ship.x / kSquare);
         const std::uint32_t sy = std::min<std::uint32_t>(grid_height - 1, ship.y / kSquare);
-        std::vector<std::uint32_t>& square = grid[std::size_t{sy} * grid_width + sx];
-        // Room for a few ships once a ship first comes, so that ships meeting
-        // seldom make a list grow; a new game allocates for the squares its
-        // ships stand in only, not for the whole sea.
-        if (square.capacity() == 0) square.reserve(kShipsPerSquare);
-        square.push_back(static_cast<std::uint32_t>(i));
+        const std::uint64_t square = std::uint64_t{sy} * grid_width + sx;
+        filed.push_back(square << 32 | static_cast<std::uint32_t>(i));
     }
+    std::sort(filed.begin(), filed.end());
     grid_ships = world.ships.size();
     grid_valid = true;
 }

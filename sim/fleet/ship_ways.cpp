@@ -287,6 +287,19 @@ Fleet::SquareSpan Fleet::squares_round(std::int32_t x, std::int32_t y, std::int3
         square(std::int64_t{y} - reach, grid_height), square(std::int64_t{y} + reach, grid_height)};
 }
 
+template <typename Each>
+bool Fleet::any_filed(const SquareSpan& span, const Each& each) const {
+    for (std::uint32_t sy = span.y0; sy <= span.y1; ++sy) {
+        const std::uint64_t row = std::uint64_t{sy} * grid_width;
+        const std::uint64_t last = row + span.x1;
+        auto at = std::lower_bound(filed.begin(), filed.end(), (row + span.x0) << 32);
+        for (; at != filed.end() && (*at >> 32) <= last; ++at) {
+            if (each(static_cast<std::uint32_t>(*at))) return true;
+        }
+    }
+    return false;
+}
+
 void Fleet::gather_near(std::int32_t x, std::int32_t y, std::int32_t reach) {
     near_ships.clear();
     const std::size_t count = world.ships.size();
@@ -294,14 +307,10 @@ void Fleet::gather_near(std::int32_t x, std::int32_t y, std::int32_t reach) {
         for (std::size_t i = 0; i < count; ++i) near_ships.push_back(static_cast<std::uint32_t>(i));
         return;
     }
-    const SquareSpan span = squares_round(x, y, reach);
-    for (std::uint32_t sy = span.y0; sy <= span.y1; ++sy) {
-        for (std::uint32_t sx = span.x0; sx <= span.x1; ++sx) {
-            for (const std::uint32_t i : grid[std::size_t{sy} * grid_width + sx]) {
-                if (i < count) near_ships.push_back(i);
-            }
-        }
-    }
+    (void)any_filed(squares_round(x, y, reach), [&](std::uint32_t i) {
+        if (i < count) near_ships.push_back(i);
+        return false;
+    });
     std::sort(near_ships.begin(), near_ships.end());
     for (std::size_t i = grid_ships; i < count; ++i) near_ships.push_back(static_cast<std::uint32_t>(i));
 }
@@ -440,13 +449,9 @@ bool Fleet::ship_ahead(const Ship& ship) const {
     if (!grid_valid) {
         return std::any_of(world.ships.begin(), world.ships.end(), ahead);
     }
-    const SquareSpan span = squares_round(ship.x, ship.y, kAheadSearch);
-    for (std::uint32_t sy = span.y0; sy <= span.y1; ++sy) {
-        for (std::uint32_t sx = span.x0; sx <= span.x1; ++sx) {
-            for (const std::uint32_t i : grid[std::size_t{sy} * grid_width + sx]) {
-                if (i < count && ahead(world.ships[i])) return true;
-            }
-        }
+    if (any_filed(squares_round(ship.x, ship.y, kAheadSearch),
+                  [&](std::uint32_t i) { return i < count && ahead(world.ships[i]); })) {
+        return true;
     }
     for (std::size_t i = grid_ships; i < count; ++i) {
         if (ahead(world.ships[i])) return true;
