@@ -4,13 +4,17 @@
 // its coast, then two ticks: an order that is refused changes neither the
 // ships, yards, players and islands nor the towns' records (their sections'
 // fingerprint); holds and yards stay in their bounds; and after the ticks the
-// World is consistent and the state hash equals one made afresh (no fleet
-// order changes a map tile, so the map's kept block hashes have nothing to go
-// stale on and the input makes no hash before its orders). An order's first
-// effects need no more ticks: the first plans the ordered ship's way (the
-// planner's window and its plans per tick bound that search) or starts the
-// yard's work, the second moves it on; hashing the whole game around every
-// order cost more than the orders themselves.
+// World is consistent and the map's block hashes, taken from those made once
+// for the start, equal the blocks hashed afresh (a tile changed behind its
+// block's revision would leave the state hash kept apart from a fresh one).
+// Only the map is hashed: the rest of the state hash's stream is written
+// anew by both sides of that comparison, and writing it twice cost over a
+// fourth of an input; fleet orders change no tile, so the grid given back is
+// compared rather than copied. An order's first effects need no more ticks: the first
+// plans the ordered ship's way (the planner's window and its plans per tick
+// bound that search) or starts the yard's work, the second moves it on;
+// hashing the whole game around every order cost more than the orders
+// themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "sim/orders/command_codec.h"
 #include "sim/simulation.h"
@@ -92,10 +97,14 @@ bool fleet_sound(const ts::World& world) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FleetSample sample;
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
-    static ts::World world = *sample.world;
-    const tavro_fuzz::GiveBack give_back{world, *sample.world};
+    static ts::World start = *sample.world;
+    static const auto start_blocks =
+        tavro_fuzz::block_hashes_of(start, sample.buildings, sample.figures, sea);
+    static ts::World world = start;
+    const tavro_fuzz::GiveBackKeepingGrid give_back{world, start};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
                         ts::Simulation::LentSeaMap{sea});
+    game.keep_block_hashes(start_blocks);
     // The records after one order are those before the next.
     std::optional<Fleetwide> before;
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
@@ -111,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game.tick();
         if (!fleet_sound(world)) std::abort();
     }
-    if (!ts::validate(world).ok() || game.state_hash() != game.state_hash_anew()) std::abort();
+    if (!ts::validate(world).ok() || !game.block_hashes_in_step()) std::abort();
     return 0;
 }

@@ -10,7 +10,11 @@
 // tick's events and on_second, the second tick the events of what the script
 // changed. The 40 ticks run before were nearly all the game's own work (the
 // route plans, the computers' turns), and a handler called in the fortieth
-// tick does what it does in the second.
+// tick does what it does in the second. The Simulation also takes the map's
+// block hashes made once for that game: its state hash hashes only the blocks
+// the script changed, and the kept hashes checked against the map's blocks
+// hashed afresh (Simulation::state_hash_checked) take the place of a second
+// whole-game hash, whose stream beside the map is the same by construction.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tavro_fuzz::settle_world(w, sample.buildings, sample.figures, sea, static_cast<int>(ticks));
         return w;
     }();
+    static const auto under_way_blocks =
+        tavro_fuzz::block_hashes_of(under_way, sample.buildings, sample.figures, sea);
     constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
     static ts::World world = under_way;
     const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
                         ts::Simulation::LentSeaMap{sea});
+    game.keep_block_hashes(under_way_blocks);
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         tsc::GameScripts host({{"fuzz", text, ""}}, world, kLimits);
@@ -71,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::bad_alloc&) {
         // A sandbox that cannot be made is the caller's report.
     }
-    if (game.state_hash() != game.state_hash_anew()) std::abort();
+    if (!game.state_hash_checked().blocks_in_step) std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "assets/building_table.h"
 #include "assets/chunk_file.h"
@@ -80,6 +81,20 @@ inline void settle_world(tavro::sim::World& world, const tavro::assets::Building
     halvkit::core::ByteWriter state;
     game.save_state(state);
     world.simulation_state = std::move(state.bytes);
+}
+
+// The block hashes of a settled World's map as a Simulation over it keeps
+// them, made once per target: each input's Simulation takes them, so that its
+// state hash hashes only the blocks the input changed and a check of the kept
+// hashes against blocks hashed anew has something to find.
+inline std::vector<std::vector<tavro::sim::BlockHash>> block_hashes_of(
+    const tavro::sim::World& base, const tavro::assets::BuildingTable& buildings,
+    const tavro::assets::FigureTable& figures, const tavro::sim::SeaMap& sea) {
+    tavro::sim::World world = base;
+    tavro::sim::Simulation game(world, buildings, figures, tavro::sim::Rules{},
+                                tavro::sim::Simulation::LentSeaMap{sea});
+    (void)game.state_hash();
+    return game.block_hashes();
 }
 
 // XXH64 of what `write` appends: the fingerprint of the records an order may

@@ -226,6 +226,25 @@ public:
     std::uint64_t state_hash() const;
     // The same without anything kept.
     std::uint64_t state_hash_anew() const;
+    // The state hash as state_hash() makes it, and whether every block hash
+    // it took from those kept equals the block hashed anew: where one went
+    // stale, state_hash_anew() would differ. One walk over the game where
+    // comparing the two takes two.
+    struct CheckedHash {
+        std::uint64_t hash = 0;
+        bool blocks_in_step = true;
+    };
+    CheckedHash state_hash_checked() const;
+    // Whether the kept block hashes, brought up to date as state_hash() brings
+    // them, equal the blocks hashed anew: the same finding as the check above
+    // for a fraction of its cost, walking the map alone.
+    bool block_hashes_in_step() const;
+    // The map's kept block hashes, and such hashes handed in from another
+    // Simulation over an equal World (a game started again and again from
+    // one World keeps them): revisions are unique in the process, so a block
+    // changed since is hashed anew.
+    std::vector<std::vector<BlockHash>> block_hashes() const { return hash_cache_; }
+    void keep_block_hashes(std::vector<std::vector<BlockHash>> hashes) { hash_cache_ = std::move(hashes); }
     // The names of the game's language, taken only while both lists are empty
     // (a restored game keeps its own).
     void offer_names(std::vector<std::string> city_names, std::vector<std::string> ship_names);

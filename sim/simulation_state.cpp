@@ -7,6 +7,7 @@
 
 #include "halvkit/core/checksums.h"
 #include "sim/save/frame.h"
+#include "sim/save/map_section.h"
 #include "sim/save/payload.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -359,6 +360,37 @@ std::uint64_t Simulation::state_hash_anew() const {
     save::encode_sections(out, world, buildings, this, save::TileMode::FullMap, {}, save::Origin::StateHash,
                           &cache);
     return halvkit::core::xxh64(out.bytes, 0);
+}
+
+namespace {
+
+// The map's fingerprint into `blocks`: those kept are taken where their
+// revision still holds, and all are made where `blocks` starts empty.
+void map_blocks(const World& world, const assets::BuildingTable& buildings,
+                std::vector<std::vector<BlockHash>>& blocks) {
+    ByteWriter scratch;
+    save::Writer writer{scratch};
+    save::write_map_fingerprint(writer, world, buildings, blocks);
+}
+
+}  // namespace
+
+Simulation::CheckedHash Simulation::state_hash_checked() const {
+    CheckedHash checked;
+    checked.hash = state_hash();
+    // Only the map's blocks are taken from what was kept; the rest of the
+    // stream was written anew by the walk above.
+    std::vector<std::vector<BlockHash>> fresh;
+    map_blocks(world, buildings, fresh);
+    checked.blocks_in_step = fresh == hash_cache_;
+    return checked;
+}
+
+bool Simulation::block_hashes_in_step() const {
+    map_blocks(world, buildings, hash_cache_);
+    std::vector<std::vector<BlockHash>> fresh;
+    map_blocks(world, buildings, fresh);
+    return fresh == hash_cache_;
 }
 
 void Simulation::offer_names(std::vector<std::string> cities, std::vector<std::string> ships) {

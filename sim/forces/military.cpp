@@ -236,6 +236,16 @@ std::size_t Military::bucket_of(std::int32_t x, std::int32_t y) const {
 }
 
 void Military::grid_build() {
+    // Without soldiers the queries scan the empty list, so the buckets over
+    // the whole world are not laid out for nothing.
+    if (world.soldiers.empty()) {
+        for (const std::uint32_t slot : grid_slot) {
+            grid[slot].clear();
+        }
+        grid_slot.clear();
+        grid_base = nullptr;
+        return;
+    }
     const auto width = static_cast<std::int32_t>(world.width / 8 + 1);
     const auto height = static_cast<std::int32_t>(world.height / 8 + 1);
     const auto buckets = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -269,6 +269,11 @@ TEST(MilitaryGrid, QueriesEqualTheLinearScanUnderMovesAddsAndRemovals) {
                     world.soldiers[random.below(static_cast<std::uint32_t>(world.soldiers.size()))].id;
                 world.erase_soldiers([doomed](const Soldier& s) { return s.id == doomed; });
                 military.grid_build();
+            } else if (action == 2) {
+                // Everyone leaves: the grid is built over no soldiers, and
+                // the next soldiers find no one left behind in its buckets.
+                world.erase_soldiers([](const Soldier&) { return true; });
+                military.grid_build();
             } else if (!world.soldiers.empty()) {
                 Soldier& s = world.soldiers[random.below(static_cast<std::uint32_t>(world.soldiers.size()))];
                 s.x += static_cast<std::int32_t>(random.below(40000)) - 20000;

@@ -93,5 +93,38 @@ TEST(StateHash, KeptBlockHashesMatchFreshOnes) {
     EXPECT_EQ(a.game().state_hash(), a.game().state_hash_anew());
 }
 
+// The checked hash is the kept one, and it and the check of the map alone
+// tell a kept block hash gone stale: block hashes handed over from a twin
+// serve for the blocks neither changed, and a cell changed behind its block's
+// revision is found where the kept hash alone would go on unchanged.
+TEST(StateHash, TheCheckedHashFindsAKeptBlockHashGoneStale) {
+    struct Case {
+        const char* name;
+        std::function<void(S&)> change;
+        bool in_step;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](S&) {}, true},
+        {"a tile changing hands", [](S& s) { s.map().set_owner(1, 0, S::kComputer, S::kTown); }, true},
+        {"a road laid", [](S& s) { ASSERT_TRUE(s.map().build(s.type(kRoad), 6, 1, 0, 0, 0, S::kHome).ok()); },
+         true},
+        {"a cell changed behind its revision", [](S& s) { s.map().cell(2, 2).owner = S::kComputer; }, false},
+    };
+    S source;
+    (void)source.game().state_hash();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S twin;
+        twin.world = source.world;  // the same blocks at the same revisions
+        twin.game().keep_block_hashes(source.game().block_hashes());
+        c.change(twin);
+        EXPECT_EQ(twin.game().block_hashes_in_step(), c.in_step);
+        const Simulation::CheckedHash checked = twin.game().state_hash_checked();
+        EXPECT_EQ(checked.blocks_in_step, c.in_step);
+        EXPECT_EQ(checked.hash, twin.game().state_hash());
+        EXPECT_EQ(checked.hash == twin.game().state_hash_anew(), c.in_step);
+    }
+}
+
 }  // namespace
 }  // namespace tavro::sim
