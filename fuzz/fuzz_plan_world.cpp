@@ -84,31 +84,7 @@ std::uint64_t plan_settings_key(tavro_fuzz::GenerationDigest& d, const sim::Worl
 
 // Every value of the plan.
 std::uint64_t plan_digest(tavro_fuzz::GenerationDigest& d, const sim::WorldPlan& plan) {
-    const auto& p = plan.plan;
-    d.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
-    d.add(p.value_108);
-    for (const auto& good : p.goods) d.add(good.good).add(good.extra).add(good.amount);
-    d.add(p.islands.size());
-    for (const auto& i : p.islands) {
-        d.add(i.climate)
-            .add(i.size_class)
-            .add(i.flags)
-            .add(i.number)
-            .add(i.template_number)
-            .add(i.x)
-            .add(i.y);
-    }
-    d.add(plan.start_areas.size());
-    for (const auto& a : plan.start_areas) d.add(a.x).add(a.y).add(a.home).add(a.reach);
-    d.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
-    d.add(plan.own_islands.size());
-    for (const auto& o : plan.own_islands)
-        d.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
-    const auto& l = plan.landscape;
-    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
-    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
-    d.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
-    d.add_text(l.name);
+    sim::planner_fixture::add_plan_values(d, plan);
     return d.finish();
 }
 

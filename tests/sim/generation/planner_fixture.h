@@ -120,4 +120,39 @@ inline std::vector<std::string> plan_faults(const WorldSettings& settings, const
     return faults;
 }
 
+// Every value of a plan, in one order, to `d` (its `add` for numbers, its
+// `add_text` for texts): the planner's stability test pins plans by them and
+// its fuzz target compares two plans by them.
+template <class Digest>
+void add_plan_values(Digest& d, const WorldPlan& plan) {
+    const auto& p = plan.plan;
+    d.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
+    d.add(p.value_108);
+    for (const auto& good : p.goods) d.add(good.good).add(good.extra).add(good.amount);
+    d.add(p.islands.size());
+    for (const auto& i : p.islands) {
+        d.add(i.climate)
+            .add(i.size_class)
+            .add(i.flags)
+            .add(i.number)
+            .add(i.template_number)
+            .add(i.x)
+            .add(i.y);
+    }
+    d.add(plan.start_areas.size());
+    for (const auto& a : plan.start_areas) {
+        d.add(static_cast<std::uint32_t>(a.x)).add(static_cast<std::uint32_t>(a.y)).add(a.home);
+        d.add(static_cast<std::uint32_t>(a.reach));
+    }
+    d.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
+    d.add(plan.own_islands.size());
+    for (const auto& o : plan.own_islands)
+        d.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
+    const auto& l = plan.landscape;
+    d.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
+    d.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
+    d.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
+    d.add_text(l.name);
+}
+
 }  // namespace tavro::sim::planner_fixture

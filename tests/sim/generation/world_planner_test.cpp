@@ -1134,35 +1134,7 @@ std::uint64_t stable_plan_hash(const WorldSettings& settings) {
     const auto result = plan_world(settings, planner_fixture::template_list(), &warnings);
     PlanHash h;
     if (!result.ok()) return h.add(0xdead).add_text(result.error().message).value;
-    const WorldPlan& plan = result.value();
-    const auto& p = plan.plan;
-    h.add(p.width).add(p.height).add(p.value_64).add(p.value_68).add(p.value_96).add(p.value_104);
-    h.add(p.value_108);
-    for (const auto& good : p.goods) h.add(good.good).add(good.extra).add(good.amount);
-    h.add(p.islands.size());
-    for (const auto& i : p.islands) {
-        h.add(i.climate)
-            .add(i.size_class)
-            .add(i.flags)
-            .add(i.number)
-            .add(i.template_number)
-            .add(i.x)
-            .add(i.y);
-    }
-    h.add(plan.start_areas.size());
-    for (const auto& a : plan.start_areas) {
-        h.add(static_cast<std::uint32_t>(a.x)).add(static_cast<std::uint32_t>(a.y)).add(a.home);
-        h.add(static_cast<std::uint32_t>(a.reach));
-    }
-    h.add(plan.together).add(plan.gold_islands).add(plan.island_shapes).add(plan.seed);
-    h.add(plan.own_islands.size());
-    for (const auto& o : plan.own_islands)
-        h.add(o.island).add(o.width).add(o.height).add(o.volcano).add(o.village);
-    const auto& l = plan.landscape;
-    h.add(l.land).add(l.min_side).add(l.max_side).add(static_cast<std::uint8_t>(l.spread));
-    h.add(static_cast<std::uint8_t>(l.gap)).add(static_cast<std::uint8_t>(l.coast));
-    h.add(static_cast<std::uint8_t>(l.outline)).add(l.forest).add(l.mountains).add(l.lakes).add(l.veins);
-    h.add_text(l.name);
+    planner_fixture::add_plan_values(h, result.value());
     h.add(warnings.size());
     for (const std::string& w : warnings) h.add_text(w);
     return h.value;
