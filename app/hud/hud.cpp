@@ -256,6 +256,10 @@ void Hud::make_menus() {
     style.frame = ui::nearest_colour(palette, 12, 8, 4);
     style.face = ui::nearest_colour(palette, 72, 50, 24);
     style.well = ui::nearest_colour(palette, 112, 80, 30);
+    // Hovered is a lighter brown than the face and the wells. Pressed,
+    // switched on and selected stay black (colour 0), which a hovered
+    // check box on the selected row vanished in.
+    style.hot = ui::nearest_colour(palette, 150, 108, 44);
     main_menu->buttons.style = style;
     main_menu->settings_menu.form.style = style;
     main_menu->mods_menu.form.style = style;

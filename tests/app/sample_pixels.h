@@ -82,16 +82,28 @@ inline void keep_on_failure(const tavro::render::RgbaImage& picture, const std::
     (void)halvkit::core::write_file(std::filesystem::path(testing::TempDir()) / (name + ".png"), png);
 }
 
-// Every picture goes to the folder TAVRO_EDITOR_PICTURES names, for a person
-// to look at; a failing case keeps its picture in the test's folder.
-inline void keep_editor_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
-    keep_on_failure(picture, name);
-    const char* folder = std::getenv("TAVRO_EDITOR_PICTURES");
+// The picture as NAME.png in the folder the environment variable names, for
+// a person to look at; nothing when it names none.
+inline void keep_picture_in(const char* variable, const tavro::render::RgbaImage& picture,
+                            const std::string& name) {
+    const char* folder = std::getenv(variable);
     if (folder == nullptr || *folder == '\0') return;
     const auto png =
         halvkit::core::encode_png_rgba(static_cast<std::uint32_t>(picture.width),
                                        static_cast<std::uint32_t>(picture.height), picture.pixels);
     (void)halvkit::core::write_file(std::filesystem::path(folder) / (name + ".png"), png);
+}
+
+// Every picture goes to the folder TAVRO_EDITOR_PICTURES names; a failing
+// case keeps its picture in the test's folder.
+inline void keep_editor_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
+    keep_on_failure(picture, name);
+    keep_picture_in("TAVRO_EDITOR_PICTURES", picture, name);
+}
+
+// The menus' pictures go to the folder TAVRO_MENU_PICTURES names.
+inline void keep_menu_picture(const tavro::render::RgbaImage& picture, const std::string& name) {
+    keep_picture_in("TAVRO_MENU_PICTURES", picture, name);
 }
 
 }  // namespace tavro_test::sample_pixels
