@@ -418,6 +418,18 @@ hc::Result<hc::Ok> walk_sections(std::span<const std::uint8_t> stream, std::vect
     return hc::Ok{};
 }
 
+hc::Result<std::optional<std::vector<assets::ContentPackage>>> packages_from_sections(
+    std::span<const std::uint8_t> stream) {
+    std::optional<std::vector<assets::ContentPackage>> packages;
+    HALVKIT_TRY(std::ignore, walk_sections(stream, nullptr, [&](const Frame& frame) -> hc::Result<hc::Ok> {
+                    if (frame.tag != tag_code("PACK")) return hc::Ok{};
+                    if (!read_whole(frame.payload, [&](Reader& in) { packages = read_packages(in); }))
+                        return stream_damaged("TAVRO: damaged section PACK");
+                    return hc::Ok{};
+                }));
+    return packages;
+}
+
 hc::Result<World> world_from_sections(std::span<const std::uint8_t> stream,
                                       const assets::BuildingTable& buildings,
                                       std::vector<std::string>* warnings) {

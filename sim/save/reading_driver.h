@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "assets/content_package.h"
 #include "halvkit/core/result.h"
 #include "sim/save/frame.h"
 
@@ -57,5 +59,10 @@ halvkit::core::Result<World> world_from_sections(std::span<const std::uint8_t> s
 halvkit::core::Result<halvkit::core::Ok> apply_sections(World& world, const assets::BuildingTable& buildings,
                                                         std::span<const std::uint8_t> stream,
                                                         std::vector<std::string>* warnings);
+
+// The packages the PACK section names, without reading the other sections
+// (none when it is absent): what the tables to read the rest with need.
+halvkit::core::Result<std::optional<std::vector<assets::ContentPackage>>> packages_from_sections(
+    std::span<const std::uint8_t> stream);
 
 }  // namespace tavro::sim::save

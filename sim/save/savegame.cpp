@@ -128,8 +128,12 @@ hc::Result<std::vector<std::uint8_t>> write_game(const World& world, const asset
     return pack_game(raw, options);
 }
 
-hc::Result<World> read_game(std::span<const std::uint8_t> file, const assets::BuildingTable& buildings,
-                            std::vector<std::string>* warnings, const assets::FigureTable* figures) {
+namespace {
+
+// The section stream of a whole savegame, checked; `inflated` holds it when
+// the container is packed.
+hc::Result<std::span<const std::uint8_t>> game_stream(std::span<const std::uint8_t> file,
+                                                      std::vector<std::uint8_t>& inflated) {
     HALVKIT_TRY(const save::Header header, save::read_header(file, file.size()));
     const std::span<const std::uint8_t> payload = file.subspan(save::kHeaderSize);
     const auto meta = save::meta_of(payload, header.compressed(), kMetaLimit);
@@ -137,7 +141,6 @@ hc::Result<World> read_game(std::span<const std::uint8_t> file, const assets::Bu
     if (header.raw_size > cap) {
         return hc::Error{hc::ErrorKind::damaged, "savegame: larger than its world can be (damaged)"};
     }
-    std::vector<std::uint8_t> inflated;
     if (header.compressed()) {
         HALVKIT_TRY(inflated, hc::zlib_inflate(payload, static_cast<std::size_t>(header.raw_size)));
     } else if (header.stored_size != header.raw_size) {
@@ -148,6 +151,22 @@ hc::Result<World> read_game(std::span<const std::uint8_t> file, const assets::Bu
     if (hc::crc32(stream) != header.checksum) {
         return hc::Error{hc::ErrorKind::damaged, "savegame: damaged (checksum)"};
     }
+    return stream;
+}
+
+}  // namespace
+
+hc::Result<std::optional<std::vector<assets::ContentPackage>>> game_packages(
+    std::span<const std::uint8_t> file) {
+    std::vector<std::uint8_t> inflated;
+    HALVKIT_TRY(const std::span<const std::uint8_t> stream, game_stream(file, inflated));
+    return save::packages_from_sections(stream);
+}
+
+hc::Result<World> read_game(std::span<const std::uint8_t> file, const assets::BuildingTable& buildings,
+                            std::vector<std::string>* warnings, const assets::FigureTable* figures) {
+    std::vector<std::uint8_t> inflated;
+    HALVKIT_TRY(const std::span<const std::uint8_t> stream, game_stream(file, inflated));
     HALVKIT_TRY(World world, save::world_from_sections(stream, buildings, warnings));
     HALVKIT_TRY(std::ignore, save::apply_sections(world, buildings, stream, nullptr));
     HALVKIT_TRY(std::ignore, validate(world));

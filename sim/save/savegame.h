@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "assets/content_package.h"
 #include "halvkit/core/result.h"
 
 namespace tavro::assets {
@@ -53,6 +55,12 @@ halvkit::core::Result<World> read_game(std::span<const std::uint8_t> file,
                                        const assets::BuildingTable& buildings,
                                        std::vector<std::string>* warnings,
                                        const assets::FigureTable* figures);
+
+// The content packages a savegame names (none when it names none), found
+// without any table: a game is read with the tables its packages make. The
+// container's and the stream's faults are read_game's.
+halvkit::core::Result<std::optional<std::vector<assets::ContentPackage>>> game_packages(
+    std::span<const std::uint8_t> file);
 
 // One chunk of the export to Halvoria's format, in emission order.
 struct SavedChunk {

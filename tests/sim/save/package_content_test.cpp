@@ -96,6 +96,43 @@ TEST(PackageContent, AGameOfPackagesComesBackWhole) {
     }
 }
 
+// The packages a game names are found before any table is at hand (a game
+// is read with the tables its packages make): the list whole, packed or not,
+// none for a game without PACK, and a damaged file or section an error.
+TEST(PackageContent, TheGamesPackagesAreFoundWithoutItsTables) {
+    const fixture::PackagesWorld game;
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        const auto file = write_game(game.world, game.table, nullptr, SaveOptions{compress, false});
+        ASSERT_TRUE(file.ok());
+        const auto named = game_packages(file.value());
+        ASSERT_TRUE(named.ok()) << named.error().message;
+        EXPECT_EQ(named.value(), game.world.packages);
+
+        Bytes cut = file.value();
+        cut.resize(cut.size() - 1);
+        EXPECT_FALSE(game_packages(cut).ok());
+        Bytes flipped = file.value();
+        flipped.back() ^= 0x40;
+        EXPECT_FALSE(game_packages(flipped).ok());
+    }
+    const fixture::PlayersWorld plain;
+    const auto none = game_packages(write_game(plain.world, plain.table, nullptr, {}).value());
+    ASSERT_TRUE(none.ok()) << none.error().message;
+    EXPECT_FALSE(none.value().has_value());
+
+    // A list that claims more packages than it holds.
+    Bytes stream = stream_of(game.world, game.table);
+    hc::ByteReader in(stream);
+    while (const auto frame = save::read_frame(in)) {
+        if (save::tag_name(frame->tag) != "PACK") continue;
+        stream[static_cast<std::size_t>(frame->payload.data() - stream.data())] = 9;
+    }
+    const auto damaged = game_packages(pack_game(stream, {}).value());
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_EQ(damaged.error().message, "TAVRO: damaged section PACK");
+}
+
 // Applied over a World that has package content of its own: what a section
 // carries replaces it, a missing BALA gives Halvoria's numbers, and the small
 // sections do nothing without their partners.
