@@ -1183,7 +1183,8 @@ public:
     // Reads and installs the game the host sent; null when it cannot.
     sim::Simulation* load_from_host(std::span<const std::uint8_t> bytes);
     // Reads the game the host sent (on the loading thread); the function
-    // returned installs it on the main thread.
+    // returned installs it on the main thread, reading it again there when
+    // it names packages of the cache whose rules the tables lack.
     std::function<sim::Simulation*()> prepare_host_game(std::vector<std::uint8_t> bytes);
     sim::Simulation* start_host_game(halvkit::core::Result<sim::World> world,
                                      const std::vector<std::string>& warnings);
@@ -1299,6 +1300,10 @@ public:
     // A stored package of the host's joins the packages whose rules make the
     // tables, replacing one of its id.
     void use_received_rules(const assets::ModPackage& package);
+    // The packages of "mods-cache" that the host's game names and the tables
+    // lack join them, as if received again; true when any did, and the game
+    // is to be read anew.
+    bool use_cached_rules(std::span<const assets::ContentPackage> named);
     // The multiplayer menu's side.
     // Each frame while the menu is shown: the LAN search, the model and the
     // menu's events.

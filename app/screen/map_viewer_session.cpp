@@ -8,6 +8,7 @@
 #include "assets/received_packages.h"
 #include "halvkit/core/text_encoding.h"
 #include "halvkit/net/transport.h"
+#include "sim/save/savegame.h"
 #include "ui/catalogue.h"
 
 namespace tavro::app {
@@ -15,6 +16,16 @@ namespace tavro::app {
 namespace hc = halvkit::core;
 
 namespace {
+
+// The packages the host's game names: the read world's, or, when the read
+// failed (as it does without a package's tables), its PACK section's.
+std::vector<assets::ContentPackage> named_packages(std::span<const std::uint8_t> bytes,
+                                                   const hc::Result<sim::World>& world) {
+    if (world.ok()) return world.value().packages.value_or(std::vector<assets::ContentPackage>{});
+    const auto named = sim::game_packages(bytes);
+    if (!named.ok()) return {};
+    return named.value().value_or(std::vector<assets::ContentPackage>{});
+}
 
 // Where the tests look on at the frame's multiplayer steps.
 void step_taken(const ViewerSeams& seams, std::string_view name) {
@@ -142,16 +153,30 @@ sim::Simulation* MapViewer::load_from_host(std::span<const std::uint8_t> bytes) 
     // The unchanged tables hold what the host's packages bring; the running
     // game's take it only when the host's game replaces it.
     hc::Result<sim::World> world = sim::read_game(bytes, base_buildings, &warnings, &base_figures);
+    if (use_cached_rules(named_packages(bytes, world))) {
+        warnings.clear();
+        world = sim::read_game(bytes, base_buildings, &warnings, &base_figures);
+    }
     return start_host_game(std::move(world), warnings);
 }
 
 std::function<sim::Simulation*()> MapViewer::prepare_host_game(std::vector<std::uint8_t> bytes) {
     // Runs on the loading thread: only the tables are read, and they do not
     // change while a session runs.
+    auto game = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
     auto warnings = std::make_shared<std::vector<std::string>>();
     auto world = std::make_shared<hc::Result<sim::World>>(
-        sim::read_game(bytes, base_buildings, warnings.get(), &base_figures));
-    return [this, world, warnings] { return start_host_game(std::move(*world), *warnings); };
+        sim::read_game(*game, base_buildings, warnings.get(), &base_figures));
+    auto named = std::make_shared<std::vector<assets::ContentPackage>>(named_packages(*game, *world));
+    return [this, game, world, warnings, named] {
+        // Rarely, on the first join with a package of the cache: the tables
+        // change only here, so the game is read again here.
+        if (use_cached_rules(*named)) {
+            warnings->clear();
+            *world = sim::read_game(*game, base_buildings, warnings.get(), &base_figures);
+        }
+        return start_host_game(std::move(*world), *warnings);
+    };
 }
 
 sim::Simulation* MapViewer::start_host_game(hc::Result<sim::World> world,

@@ -287,6 +287,30 @@ bool MapViewer::install_package(const assets::ContentPackage& package,
     return true;
 }
 
+bool MapViewer::use_cached_rules(std::span<const assets::ContentPackage> named) {
+    // A package received in an earlier game is in the Hello's list, so the
+    // host sends it not again: the game is read and played with its rules
+    // all the same.
+    const std::vector<assets::ModPackage> ruling = rule_packages();
+    const auto alike = [](const assets::ModPackage& have, const assets::ContentPackage& wanted) {
+        return have.id == wanted.id && have.hash == wanted.hash;
+    };
+    bool used = false;
+    for (const assets::ContentPackage& wanted : named) {
+        const auto is_wanted = [&](const assets::ModPackage& have) { return alike(have, wanted); };
+        if (std::any_of(ruling.begin(), ruling.end(), is_wanted)) continue;
+        const auto cached = std::find_if(cached_packages.begin(), cached_packages.end(), is_wanted);
+        if (cached == cached_packages.end()) continue;
+        std::fprintf(stderr, "mods: %s from the cache for the host's game\n",
+                     assets::package_label(wanted).c_str());
+        std::erase_if(session_packages, [&](const assets::ModPackage& kept) { return kept.id == wanted.id; });
+        session_packages.push_back(*cached);
+        used = true;
+    }
+    if (used) stage_package_rules();
+    return used;
+}
+
 void MapViewer::use_received_rules(const assets::ModPackage& package) {
     // The host's game comes after its packages and is read with the tables
     // their rules make; no loading thread reads the tables before that.

@@ -133,11 +133,13 @@ struct PkgjoinGame {
     DataFolder before;
     tavro_test::loopback::FixedClock clock{kPkgjoinFrameMs};
     PkgjoinSide host;
-    PkgjoinSide guest{"Guest", {}};
+    PkgjoinSide guest;
     std::uint16_t port = 0;
 
-    explicit PkgjoinGame(void (*write_package)(const fs::path&) = pkgjoin_write_quays)
-        : host("Hostess", [write_package](const fs::path& data) { write_package(data / "mods"); }) {}
+    explicit PkgjoinGame(void (*write_package)(const fs::path&) = pkgjoin_write_quays,
+                         const std::function<void(const fs::path&)>& prepare_guest = {})
+        : host("Hostess", [write_package](const fs::path& data) { write_package(data / "mods"); }),
+          guest("Guest", prepare_guest) {}
 
     bool run(int frames, const std::function<bool()>& done) {
         return tavro_test::loopback::run_both(host, guest, frames, done);
@@ -205,12 +207,13 @@ std::string pkgjoin_case_name(const testing::TestParamInfo<PkgjoinPackage>& info
     return info.param.id;
 }
 
-// The guest plays the host's game with the received package: the package is
-// once in its cache and known once, in use, with the host's tables, and 300
-// frames later both worlds hash alike at every tick both reached.
-void pkgjoin_expect_playing_alike(PkgjoinGame& game, const std::string& id) {
+// The guest plays the host's game with the package received now (or in an
+// earlier game): the package is once in its cache and known once, in use,
+// with the host's tables, and 300 frames later both worlds hash alike at
+// every tick both reached.
+void pkgjoin_expect_playing_alike(PkgjoinGame& game, const std::string& id, bool received_now = true) {
     MapViewer& guest = *game.guest.viewer;
-    EXPECT_TRUE(pkgjoin_has(game.guest.log, "mods: received " + id)) << game.guest.log;
+    EXPECT_EQ(pkgjoin_has(game.guest.log, "mods: received " + id), received_now) << game.guest.log;
     EXPECT_EQ(guest.local_player, guest.client_session()->seat);
     const std::vector<fs::path> cached = pkgjoin_cached(game.guest.cache());
     ASSERT_EQ(cached.size(), 1u) << game.guest.log;
@@ -286,6 +289,47 @@ TEST_P(PkgjoinRunning, AGuestFetchesThePackageOfARunningGameAndPlaysASeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PackageJoin, PkgjoinRunning, testing::ValuesIn(kPkgjoinPackages), pkgjoin_case_name);
+
+// A guest that fetched the harbour for an earlier game names it in its Hello
+// from its cache, so the host sends nothing; the host's game, which only the
+// harbour's tables read, is read and played with the cached package's rules.
+TEST(PackageJoin, AGuestWithThePackageCachedByAnEarlierGameIsSentNothingAndPlays) {
+    tavro_test::TempFolder kept("pkgjoin_kept");
+    {
+        PkgjoinGame earlier(pkgjoin_write_harbour);
+        ASSERT_TRUE(earlier.host.viewer && earlier.guest.viewer);
+        ASSERT_TRUE(earlier.open_lobby()) << earlier.logs();
+        ASSERT_TRUE(earlier.join_until_offer()) << earlier.logs();
+        earlier.answer(true);
+        ASSERT_TRUE(earlier.run(600, [&] {
+            const tn::ClientSession* client = earlier.guest.viewer->client_session();
+            return client && client->welcomed;
+        })) << earlier.logs();
+        ASSERT_EQ(pkgjoin_cached(earlier.guest.cache()).size(), 1u) << earlier.guest.log;
+        fs::copy(earlier.guest.cache(), kept.path / "mods-cache", fs::copy_options::recursive);
+        earlier.host.viewer->end_session();
+        earlier.guest.viewer->end_session();
+    }
+    PkgjoinGame game(pkgjoin_write_harbour, [&](const fs::path& data) {
+        fs::copy(kept.path / "mods-cache", data / "mods-cache", fs::copy_options::recursive);
+    });
+    ASSERT_TRUE(game.host.viewer && game.guest.viewer);
+    const std::vector<ta::ModPackage> known = game.guest.viewer->known_packages();
+    ASSERT_TRUE(
+        std::any_of(known.begin(), known.end(), [](const ta::ModPackage& p) { return p.id == "harbour"; }));
+    ASSERT_TRUE(game.open_lobby()) << game.logs();
+    game.guest.hud().multiplayer_menu->page = MultiplayerMenu::Page::browse;
+    MultiplayerEvent join = pkgjoin_event(PkgjoinKind::join);
+    join.host = "127.0.0.1";
+    join.port = game.port;
+    game.guest.push(join);
+    ASSERT_TRUE(game.sit_and_ready()) << game.logs();
+    EXPECT_FALSE(game.guest.viewer->pending_package_join);
+    ASSERT_TRUE(game.start()) << game.logs();
+    pkgjoin_expect_playing_alike(game, "harbour", false);
+    game.host.viewer->end_session();
+    game.guest.viewer->end_session();
+}
 
 // The received package's rules wait for the host's game: a guest that
 // leaves the lobby before the start plays on its own game with the tables
