@@ -14,6 +14,7 @@
 #include "assets/text_table.h"
 #include "sim/ai/engine.h"
 #include "sim/generation/new_game.h"
+#include "sim/generation/world_settings.h"
 #include "sim/simulation.h"
 #include "tests/sim/sample_world.h"
 
@@ -24,7 +25,8 @@ constexpr std::uint32_t kKontorId = 22101;
 constexpr std::uint64_t kEndlessSeed = 7;
 constexpr std::uint64_t kLookOutMs = 20'000;
 
-std::optional<World> endless_start() {
+// The endless game, or with `players` a world of its own for that many.
+std::optional<World> endless_start(std::optional<std::uint8_t> players = std::nullopt) {
     const sample::Installation& sample = sample::Installation::get();
     auto texts = assets::TextTable::load(sample.directory);
     EXPECT_TRUE(texts.ok()) << texts.error().message;
@@ -33,6 +35,12 @@ std::optional<World> endless_start() {
     options.variant = 0;
     options.player_name = "Anna";
     options.start.seed = kEndlessSeed;
+    if (players) {
+        WorldSettings own = settings_for_players(*players);
+        own.width = 300;
+        own.height = 300;
+        options.own_world = own;
+    }
     auto started = start_new_game(sample.directory, sample.buildings,
                                   texts.ok() ? texts.value() : assets::TextTable{}, options, nullptr);
     EXPECT_TRUE(started.ok()) << started.error().message;
@@ -73,6 +81,44 @@ TEST(SampleEndlessComputers, SailOutToLookAtTheIslandsInsteadOfGivingUp) {
             [&](const WorldIsland& i) { return p->player < i.explored.size() && i.explored[p->player]; });
         EXPECT_TRUE(ship->target.kind != Target::kNothing || looked)
             << "its ship neither sails nor has seen land";
+    }
+}
+
+// A world of its own for the person and two or three computers: every
+// computer that takes part plays, its ship sailing out. A seat of Halvoria's
+// four beyond the players asked for has no ship and is gone from the start.
+TEST(SampleEndlessComputers, InAWorldOfItsOwnEveryComputerPlays) {
+    for (const std::uint8_t players : {std::uint8_t{3}, std::uint8_t{4}}) {
+        SCOPED_TRACE(std::to_string(players) + " players");
+        std::optional<World> start = endless_start(players);
+        ASSERT_TRUE(start.has_value());
+        World& world = *start;
+        std::vector<std::uint8_t> computers;
+        for (std::size_t id = 0; id < world.players.size(); ++id)
+            if (world.players[id].kind == PlayerKind::computer &&
+                world.players[id].state != PlayerState::gone)
+                computers.push_back(static_cast<std::uint8_t>(id));
+        EXPECT_EQ(computers.size(), players - 1u);
+        for (std::size_t seat = players; seat < 4; ++seat)
+            EXPECT_EQ(world.players[seat].state, PlayerState::gone);
+        const assets::FigureTable figures = sample::installed_figures();
+        Simulation sim(world, sample::Installation::get().buildings, figures, Rules{});
+        while (world.time_ms < kLookOutMs) sim.tick();
+        for (const std::uint8_t id : computers) {
+            SCOPED_TRACE("computer " + std::to_string(id));
+            EXPECT_EQ(world.players[id].state, PlayerState::active);
+            const auto record =
+                std::find_if(sim.computers.state->players.begin(), sim.computers.state->players.end(),
+                             [&](const AiPlayer& p) { return p.player == id && !p.pirate; });
+            ASSERT_NE(record, sim.computers.state->players.end());
+            const Ship* ship = sim.computers.engine->settle_ship(*record);
+            ASSERT_NE(ship, nullptr) << "it has no settling ship";
+            const bool looked =
+                std::any_of(world.islands.begin(), world.islands.end(),
+                            [&](const WorldIsland& i) { return id < i.explored.size() && i.explored[id]; });
+            EXPECT_TRUE(ship->target.kind != Target::kNothing || looked)
+                << "its ship neither sails nor has seen land";
+        }
     }
 }
 
