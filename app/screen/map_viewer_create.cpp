@@ -192,8 +192,14 @@ void report_start(sim::World& world, const ViewerOptions& options, std::uint64_t
     report.add_more_players();
     for (std::size_t i = 0; i < world.players.size(); ++i) {
         const sim::Player& player = world.players[i];
-        std::fprintf(stderr, "%s, money %d\n",
-                     player_label(player, static_cast<std::uint8_t>(i), report, world).c_str(), player.gold);
+        const std::string label = player_label(player, static_cast<std::uint8_t>(i), report, world);
+        // A seat that takes no part is told as such, without the role it
+        // would play (a single player's other seats are all computers').
+        if (player.state == sim::PlayerState::gone) {
+            std::fprintf(stderr, "%s, gone\n", label.substr(0, label.rfind(" (")).c_str());
+        } else {
+            std::fprintf(stderr, "%s, money %d\n", label.c_str(), player.gold);
+        }
     }
     std::fprintf(stderr, "%zu islands, %zu ships\n", world.islands.size(), world.ships.size());
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "assets/cod.h"
 #include "halvkit/core/files.h"
 #include "net/identity.h"
+#include "sim/generation/world_settings.h"
 #include "sim/save/section_stream.h"
 #include "tests/app/menus/main_menu_fixture.h"
 #include "tests/app/viewer_fixture.h"
@@ -180,6 +182,38 @@ TEST(MapViewerCreate, Failures) {
             EXPECT_EQ(made.viewer.error().message, c.message);
         }
     }
+}
+
+// A world of its own for the person and two computers: the endless file's
+// fourth seat has no ship there, and the start's report tells it gone, not
+// as a third computer.
+TEST(MapViewerCreate, AWorldOfItsOwnForThreeTellsTheFourthSeatGone) {
+    const DataFolder data;
+    ViewerOptions options = sample_options();
+    sim::NewGameOptions game;
+    game.level = 1;
+    game.player_name = "Anna";
+    game.start.seed = 7;
+    sim::WorldSettings own = sim::settings_for_players(3);
+    own.width = 300;
+    own.height = 300;
+    game.own_world = own;
+    options.new_game = game;
+    const Created made = create_logged(Sample::get().directory, options);
+    ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
+    const std::vector<std::string> lines = lines_of(made.log);
+    const auto line_of = [&](const std::string& start) {
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        return found == lines.end() ? std::string() : *found;
+    };
+    EXPECT_NE(line_of("player 1 ").find(" (computer), money "), std::string::npos) << made.log;
+    EXPECT_NE(line_of("player 2 ").find(" (computer), money "), std::string::npos) << made.log;
+    const std::string fourth = line_of("player 3 ");
+    ASSERT_GT(fourth.size(), 6u) << made.log;
+    EXPECT_EQ(fourth.substr(fourth.size() - 6), ", gone") << made.log;
+    EXPECT_EQ(fourth.find("computer"), std::string::npos) << made.log;
+    EXPECT_NE(made.log.find(" islands, 3 ships"), std::string::npos) << made.log;
 }
 
 // A new game starts from the installation's endless file, its islands
