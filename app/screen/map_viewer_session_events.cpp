@@ -288,9 +288,9 @@ bool MapViewer::install_package(const assets::ContentPackage& package,
 }
 
 bool MapViewer::use_cached_rules(std::span<const assets::ContentPackage> named) {
-    // A package received in an earlier game is in the Hello's list, so the
-    // host sends it not again: the game is read and played with its rules
-    // all the same.
+    // A package received for an earlier game is in the Hello's list, so the
+    // host does not send it again: the game is read and played with its
+    // rules all the same.
     const std::vector<assets::ModPackage> ruling = rule_packages();
     const auto alike = [](const assets::ModPackage& have, const assets::ContentPackage& wanted) {
         return have.id == wanted.id && have.hash == wanted.hash;

@@ -326,6 +326,7 @@ TEST(PackageJoin, AGuestWithThePackageCachedByAnEarlierGameIsSentNothingAndPlays
     ASSERT_TRUE(game.sit_and_ready()) << game.logs();
     EXPECT_FALSE(game.guest.viewer->pending_package_join);
     ASSERT_TRUE(game.start()) << game.logs();
+    EXPECT_TRUE(pkgjoin_has(game.guest.log, "from the cache for the host's game")) << game.guest.log;
     pkgjoin_expect_playing_alike(game, "harbour", false);
     game.host.viewer->end_session();
     game.guest.viewer->end_session();
