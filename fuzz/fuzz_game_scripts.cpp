@@ -36,6 +36,9 @@ namespace {
 
 constexpr std::uint32_t kFuzzGameScriptsLeadIn = 20;
 constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
+// Every seed's calls fit in this; beyond them a mutated loop
+// only calls the same functions again until the budget stops it.
+constexpr std::uint64_t kFuzzGameScriptsInstructions = 50000;
 
 }  // namespace
 
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static const auto under_way_blocks =
         tavro_fuzz::block_hashes_of(under_way, sample.buildings, sample.figures, sea);
-    constexpr halvkit::script::Limits kLimits{4u << 20, 200000};
+    constexpr halvkit::script::Limits kLimits{4u << 20, kFuzzGameScriptsInstructions};
     static ts::World world = under_way;
     const tavro_fuzz::GiveBackKeepingGrid give_back{world, under_way};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
@@ -73,8 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (errors > 12) std::abort();
         world.scripts = host.save_states();
         if (world.scripts.size() != 1 || world.scripts[0].package != "fuzz") std::abort();
-        tsc::GameScripts restored({{"fuzz", text, ""}}, world, kLimits);
-        (void)restored.save_states();
+        // A script that saved no state has nothing to restore: its second
+        // host would only run its chunk again.
+        if (!world.scripts[0].state.empty()) {
+            tsc::GameScripts restored({{"fuzz", text, ""}}, world, kLimits);
+            (void)restored.save_states();
+        }
     } catch (const std::bad_alloc&) {
         // A sandbox that cannot be made is the caller's report.
     }
