@@ -1,7 +1,7 @@
 // Any text as a package's "script.lua", run in a host over the sample game
 // for two ticks of its Simulation, with small limits: nothing crashes, every
 // note names the script, at most 256 notes wait, the script stops after its
-// 10th error, its state saves and restores into a second host, and the game
+// 10th error, its state saves (and restores into a second host), and the game
 // goes on with a state hash the Simulation keeps equal to one made afresh.
 //
 // The game was played on once per process past its ships' first route plans
@@ -15,6 +15,13 @@
 // the script changed, and the kept hashes checked against the map's blocks
 // hashed afresh (Simulation::state_hash_checked) take the place of a second
 // whole-game hash, whose stream beside the map is the same by construction.
+//
+// Each call from the game may run 50,000 instructions (200,000 before; the
+// game allows ten million): every seed's calls fit, and past them a mutated
+// loop calls the same functions again until the budget stops it, which it
+// does as well at 50,000. The second host is made only for a script that
+// saved a state: one that saved none has nothing to restore, and the second
+// host would only run its chunk again, its game calls refused outside a tick.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +43,6 @@ namespace {
 
 constexpr std::uint32_t kFuzzGameScriptsLeadIn = 20;
 constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
-// Every seed's calls fit in this; beyond them a mutated loop
-// only calls the same functions again until the budget stops it.
 constexpr std::uint64_t kFuzzGameScriptsInstructions = 50000;
 
 }  // namespace
