@@ -31,6 +31,7 @@
 #include "assets/island_file.h"
 #include "fuzz/generation_repeats.h"
 #include "halvkit/core/byte_io.h"
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/island_shape.h"
 #include "tests/sim/generation/shapes/shape_fixture.h"
 
@@ -99,8 +100,10 @@ std::uint64_t shape_request_key(tavro_fuzz::GenerationDigest& d, const shapes::S
     return d.finish();
 }
 
-// The whole island: its header's values and every tile of every layer.
-std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d, const tavro::assets::Island& island) {
+// The whole island: its header's values and every tile of every layer. Two
+// values a tile, whose copying tells the fuzzer nothing of the shapes.
+HALVKIT_UNTRACED std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest& d,
+                                                   const tavro::assets::Island& island) {
     const tavro::assets::IslandHeader& h = island.header;
     d.add_text(h.chunk).add(h.number).add(h.width).add(h.height).add(h.flags).add(h.x).add(h.y);
     d.add(h.template_number).add(h.size_class).add(h.climate).add(h.no_template).add(h.deposits.size());

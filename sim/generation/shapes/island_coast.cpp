@@ -131,7 +131,10 @@ TilePlacer::TilePlacer(std::int32_t w, std::int32_t h, std::uint8_t island_numbe
       height(h),
       number(island_number),
       index(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1),
-      done(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+      done(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {
+    // Nearly every tile gets a record of its own: the layer grows once.
+    tiles.reserve(done.size());
+}
 
 void TilePlacer::place(Random& random, std::uint32_t id, std::int32_t x, std::int32_t y,
                        std::uint8_t rotation, std::uint8_t animation) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes {
@@ -106,13 +107,17 @@ std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
     return mask;
 }
 
-std::uint64_t LandMap::land_count() const {
+HALVKIT_UNTRACED std::uint64_t LandMap::land_count() const {
     std::uint64_t count = 0;
     for (const std::uint8_t c : cells) count += c;
     return count;
 }
 
-Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width, std::int32_t height) {
+// The noise's arithmetic runs alike for every map of a size: nothing for a
+// fuzzer to trace, and the outline, the water and the forest sample it at
+// every tile.
+HALVKIT_UNTRACED Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width,
+                                   std::int32_t height) {
     Noise noise;
     noise.cell = cell;
     noise.columns = width / cell + 2;
@@ -122,7 +127,7 @@ Noise Noise::make(Random& random, std::int32_t cell, std::int32_t width, std::in
     return noise;
 }
 
-std::int32_t Noise::sample(std::int32_t x, std::int32_t y) const {
+HALVKIT_UNTRACED std::int32_t Noise::sample(std::int32_t x, std::int32_t y) const {
     const std::int32_t gx = x / cell;
     const std::int32_t fx = x % cell;
     const std::int32_t gy = y / cell;
@@ -212,7 +217,8 @@ std::int32_t outline_threshold(std::vector<std::int32_t> inner, std::int32_t sha
     return *position;
 }
 
-LandMap threshold_map(const OutlineField& field, std::int32_t w, std::int32_t h, std::int32_t threshold) {
+HALVKIT_UNTRACED LandMap threshold_map(const OutlineField& field, std::int32_t w, std::int32_t h,
+                                       std::int32_t threshold) {
     LandMap map(w, h);
     for (std::size_t i = 0; i < map.cells.size(); ++i) map.cells[i] = field.values[i] >= threshold ? 1 : 0;
     return map;
@@ -235,22 +241,22 @@ void clean_up(LandMap& map) {
 }
 
 void close_corners(LandMap& map) {
+    // A 2 × 2 window's cells as four bits (north-west first, then north-east,
+    // south-west, south-east); the two diagonal pairs are 0b0110 and 0b1001.
+    constexpr std::uint32_t kDiagonal = 1u << 6 | 1u << 9;
+    const auto w = static_cast<std::size_t>(map.width);
+    std::uint8_t* const cells = map.cells.data();
     bool changed = true;
     while (changed) {
         changed = false;
         for (std::int32_t y = 0; y + 1 < map.height; ++y) {
-            for (std::int32_t x = 0; x + 1 < map.width; ++x) {
-                const bool a = map.land(x, y);
-                const bool b = map.land(x + 1, y);
-                const bool c = map.land(x, y + 1);
-                const bool d = map.land(x + 1, y + 1);
-                if (a == d && b == c && a != b) {
-                    map.set(x, y, true);
-                    map.set(x + 1, y, true);
-                    map.set(x, y + 1, true);
-                    map.set(x + 1, y + 1, true);
-                    changed = true;
-                }
+            std::uint8_t* const row = cells + map.at(0, y);
+            for (std::size_t x = 0; x + 1 < w; ++x) {
+                const std::uint32_t window = row[x] | row[x + 1] << 1 | row[w + x] << 2 |
+                                             static_cast<std::uint32_t>(row[w + x + 1]) << 3;
+                if (((kDiagonal >> window) & 1u) == 0) continue;
+                row[x] = row[x + 1] = row[w + x] = row[w + x + 1] = 1;
+                changed = true;
             }
         }
     }
@@ -294,7 +300,7 @@ IslandKept keep_one_island(LandMap& map) {
     return result;
 }
 
-LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height) {
+HALVKIT_UNTRACED LandMap scale_up(const LandMap& half, std::int32_t width, std::int32_t height) {
     LandMap map(width, height);
     // Past twice the half grid (an odd side's last row or column) is water.
     const std::int32_t rows = std::min(height, 2 * half.height);

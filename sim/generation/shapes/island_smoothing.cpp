@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes {
@@ -231,7 +232,9 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
     }
 }
 
-std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land, std::uint8_t cap) {
+// Its sweeps run alike on every map of a size: nothing for a fuzzer to trace.
+HALVKIT_UNTRACED std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land,
+                                                               std::uint8_t cap) {
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
     std::vector<std::uint8_t> distance(map.cells.size(), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/island_file.h"
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes::fixture {
@@ -104,8 +105,9 @@ inline std::uint8_t animation_of(const assets::IslandTile& tile) {
 
 // Every tile of the island covered by exactly one record's footprint, the
 // records' bits as made, and a coast piece for every tile of the land they
-// describe; the first fault found, or empty.
-inline std::string island_fault(const ShapeRequest& request, const assets::Island& island) {
+// describe; a fault found, or empty. The fuzz target checks every island it
+// makes, and the check's own branches tell the fuzzer nothing of the shapes.
+HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, const assets::Island& island) {
     const assets::IslandHeader& h = island.header;
     const auto side = [](std::uint16_t s) { return std::clamp<std::uint16_t>(s, 16, 1000); };
     if (h.chunk != "INSEL5" || h.number != request.number || h.width != side(request.width) ||
@@ -117,28 +119,37 @@ inline std::string island_fault(const ShapeRequest& request, const assets::Islan
     if (island.layers.size() != 1) return "layers";
     const std::int32_t w = h.width;
     const std::int32_t ht = h.height;
+    // Each tile counts the footprints on it (modulo 256); with every count 1
+    // and the footprints' areas adding up to the island's, no tile has two.
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
+    std::uint64_t area = 0;
     LandMap land(w, ht);
     const std::vector<PieceLook>& looks = piece_looks();
+    const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
     for (const assets::IslandTile& tile : island.layers[0]) {
-        const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
         if ((tile.bits & ~(3u | 15u << 2 | 31u << 17)) != expected_bits) return "bits";
         const PieceLook look = looks[tile.id];
         const std::int32_t s = look.side;
         if (tile.x + s > w || tile.y + s > ht) return "outside";
+        area += static_cast<std::uint64_t>(s * s);
+        const std::uint8_t value = look.water ? 0 : 1;
         for (std::int32_t dy = 0; dy < s; ++dy) {
+            const std::size_t at = land.at(tile.x, tile.y + dy);
             for (std::int32_t dx = 0; dx < s; ++dx) {
-                std::uint8_t& c =
-                    covered[static_cast<std::size_t>(tile.y + dy) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(tile.x + dx)];
-                if (c != 0) return "covered twice";
-                c = 1;
-                land.set(tile.x + dx, tile.y + dy, !look.water);
+                covered[at + static_cast<std::size_t>(dx)] += 1;
+                land.cells[at + static_cast<std::size_t>(dx)] = value;
             }
         }
     }
-    if (std::count(covered.begin(), covered.end(), 0) != 0) return "uncovered";
-    if (!every_tile_has_coast(land)) return "no coast piece";
+    for (const std::uint8_t c : covered) {
+        if (c != 1) return c == 0 ? "uncovered" : "covered twice";
+    }
+    if (area != covered.size()) return "covered twice";
+    const bool coasts = each_mask(
+        land, 0, 0, w, ht, [](std::int32_t, std::int32_t, std::size_t, bool is_land, std::uint8_t mask) {
+            return coast_tile(is_land, mask).has_value();
+        });
+    if (!coasts) return "no coast piece";
     return {};
 }
 
