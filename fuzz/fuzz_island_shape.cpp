@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "assets/island_file.h"
@@ -109,12 +110,19 @@ HALVKIT_UNTRACED std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest&
     d.add(h.template_number).add(h.size_class).add(h.climate).add(h.no_template).add(h.deposits.size());
     d.add(h.player_bits).add(h.state_a).add(h.epoch).add(h.fertility).add(h.drought).add(h.drought_time);
     d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
+    // A layer's values go in at once: one call of the digest's own (traced)
+    // copy instead of two a tile.
+    std::vector<std::uint64_t> values;
     for (const auto& layer : island.layers) {
-        d.add(layer.size());
+        values.clear();
+        values.reserve(2 * layer.size());
         for (const tavro::assets::IslandTile& tile : layer) {
-            d.add(std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 | std::uint64_t{tile.y} << 32);
-            d.add(tile.bits);
+            values.push_back(std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 |
+                             std::uint64_t{tile.y} << 32);
+            values.push_back(tile.bits);
         }
+        d.add(layer.size());
+        d.add_text(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
     }
     return d.finish();
 }

@@ -145,11 +145,15 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         if (c != 1) return c == 0 ? "uncovered" : "covered twice";
     }
     if (area != covered.size()) return "covered twice";
-    const bool coasts = each_mask(
-        land, 0, 0, w, ht, [](std::int32_t, std::int32_t, std::size_t, bool is_land, std::uint8_t mask) {
-            return coast_tile(is_land, mask).has_value();
-        });
-    if (!coasts) return "no coast piece";
+    // The masks by hand: each_mask would be traced as a function of its own.
+    for (std::int32_t y = 0; y < ht; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t at = land.at(x, y);
+            const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < ht;
+            const std::uint8_t mask = inner ? land.inner_neighbours(at) : land.neighbours(x, y);
+            if (!coast_tile(land.cells[at] != 0, mask)) return "no coast piece";
+        }
+    }
     return {};
 }
 
