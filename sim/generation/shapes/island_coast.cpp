@@ -2,9 +2,9 @@
 // a tile, the tile records, the water's depth and the pass that lays them.
 
 #include <algorithm>
-#include <tuple>
-#include <utility>
+#include <array>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes {
@@ -92,30 +92,44 @@ std::uint32_t tile_bits(std::uint8_t rotation, std::uint32_t animation, std::uin
            (value & 31u) << 17 | kNobody << 22;
 }
 
-// The piece of open water and its rotation, from its depth class and its four
-// sides'; `draw` turns the plain middle water.
-std::pair<std::uint32_t, std::uint8_t> open_water_piece(const std::vector<std::uint8_t>& classes,
-                                                        const LandMap& map, std::int32_t x, std::int32_t y,
-                                                        std::uint32_t draw) {
-    const std::uint8_t c = classes[map.at(x, y)];
-    if (c <= 1) return {ids::kShallowWater, 0};
-    const auto lower = [&](std::int32_t sx, std::int32_t sy) {
-        const std::uint8_t side = map.inside(sx, sy) ? classes[map.at(sx, sy)] : 3;
-        return side < c;
-    };
-    const bool n = lower(x, y - 1);
-    const bool e = lower(x + 1, y);
-    const bool s = lower(x, y + 1);
-    const bool w = lower(x - 1, y);
-    int edge = -1;
-    if (s && w && !n && !e) edge = 0;
-    if (w && n && !e && !s) edge = 1;
-    if (n && e && !s && !w) edge = 2;
-    if (e && s && !w && !n) edge = 3;
-    if (edge >= 0)
-        return {c == 3 ? ids::kDeepWaterEdge : ids::kMiddleWaterEdge, static_cast<std::uint8_t>(edge)};
-    if (c == 2) return {ids::kMiddleWater, static_cast<std::uint8_t>(draw & 3)};
-    return {ids::kDeepWater, 0};
+// The pieces of open water, from a tile's depth class and its four sides'.
+enum WaterLook : std::uint8_t { kShallow, kMiddle, kDeep, kMiddleEdge, kDeepEdge };
+constexpr std::array<std::uint32_t, 5> kWaterIds = {ids::kShallowWater, ids::kMiddleWater, ids::kDeepWater,
+                                                    ids::kMiddleWaterEdge, ids::kDeepWaterEdge};
+
+// Per tile: its open water's look times 4 plus its rotation, for every tile
+// as if it were open water (land's class is 0, shallow). Plain middle water's
+// rotation is drawn as the tile is laid. The same steps for every map of a
+// size: nothing for a fuzzer to trace, at every tile of the island.
+HALVKIT_UNTRACED std::vector<std::uint8_t> water_looks(const std::vector<std::uint8_t>& classes,
+                                                       const LandMap& map) {
+    // The edge's rotation from its lower sides (bit 0 north, 1 east, 2 south,
+    // 3 west): two adjacent lower sides and no other; 4 for none.
+    constexpr std::array<std::uint8_t, 16> kEdge = {4, 4, 4, 2, 4, 4, 3, 4, 4, 1, 4, 4, 0, 4, 4, 4};
+    std::vector<std::uint8_t> looks(classes.size(), kShallow * 4);
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = map.at(x, y);
+            const std::uint8_t c = classes[i];
+            if (c <= 1) continue;
+            // Outside counts as the deepest class, never lower.
+            const auto lower = [&](std::int32_t sx, std::int32_t sy) {
+                const std::uint8_t side = map.inside(sx, sy) ? classes[map.at(sx, sy)] : 3;
+                return side < c ? 1u : 0u;
+            };
+            const std::uint32_t sides =
+                lower(x, y - 1) | lower(x + 1, y) << 1 | lower(x, y + 1) << 2 | lower(x - 1, y) << 3;
+            const std::uint8_t edge = kEdge[sides];
+            if (edge < 4) {
+                looks[i] = static_cast<std::uint8_t>((c == 3 ? kDeepEdge : kMiddleEdge) * 4 + edge);
+            } else {
+                looks[i] = static_cast<std::uint8_t>((c == 2 ? kMiddle : kDeep) * 4);
+            }
+        }
+    }
+    return looks;
 }
 
 }  // namespace
@@ -157,8 +171,11 @@ std::vector<std::uint8_t> land_distance(const LandMap& map) {
     return chessboard_distance(map, true, 8);
 }
 
-std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<std::uint8_t>& distance,
-                                        Random& random) {
+// Its steps are the same for every map of a size: nothing for a fuzzer to
+// trace, at every tile of the island.
+HALVKIT_UNTRACED std::vector<std::uint8_t> depth_classes(const LandMap& map,
+                                                         const std::vector<std::uint8_t>& distance,
+                                                         Random& random) {
     const Noise noise = Noise::make(random, 5, map.width, map.height);
     std::vector<std::uint8_t> classes(map.cells.size(), 0);
     for (std::int32_t y = 0; y < map.height; ++y) {
@@ -167,7 +184,7 @@ std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<st
             const std::int32_t d = distance[i];
             if (d < 2) continue;
             const std::int32_t n = noise.sample(x, y);
-            const std::int32_t m = std::min({x, y, map.width - 1 - x, map.height - 1 - y});
+            const std::int32_t m = std::min(std::min(x, y), std::min(map.width - 1 - x, map.height - 1 - y));
             const std::int32_t adjust = n <= 339 ? -1 : n > 683 ? 1 : 0;
             const std::int32_t v = std::max(d + adjust, 5 - 2 * m);
             std::uint8_t depth = v <= 2 ? 1 : v <= 4 ? 2 : 3;
@@ -180,9 +197,9 @@ std::vector<std::uint8_t> depth_classes(const LandMap& map, const std::vector<st
 
 void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
     const std::vector<std::uint8_t> distance = land_distance(map);
-    const std::vector<std::uint8_t> classes = depth_classes(map, distance, random);
+    const std::vector<std::uint8_t> waters = water_looks(depth_classes(map, distance, random), map);
     each_mask(map, 0, 0, map.width, map.height,
-              [&](std::int32_t x, std::int32_t y, std::size_t, bool land, std::uint8_t mask) {
+              [&](std::int32_t x, std::int32_t y, std::size_t i, bool land, std::uint8_t mask) {
                   const CoastPiece piece = coast_tile(land, mask).value_or(CoastPiece{});
                   const auto r6 = static_cast<std::uint8_t>(random.below(6));
                   std::uint32_t id = 0;
@@ -214,13 +231,15 @@ void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
                           break;
                       case CoastKind::open_water: {
                           const std::uint32_t draw = random.next();
-                          std::tie(id, rotation) = open_water_piece(classes, map, x, y, draw);
+                          const std::uint8_t look = waters[i];
+                          id = kWaterIds[look >> 2];
+                          rotation = (look >> 2) == kMiddle ? static_cast<std::uint8_t>(draw & 3) : look & 3;
                           animation = r6;
                           break;
                       }
                   }
                   placer.place(random, id, x, y, rotation, animation);
-                  placer.done[placer.at(x, y)] = 1;
+                  placer.done[i] = 1;
                   return true;
               });
 }
