@@ -114,12 +114,13 @@ HALVKIT_UNTRACED std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest&
     // copy instead of two a tile.
     std::vector<std::uint64_t> values;
     for (const auto& layer : island.layers) {
-        values.clear();
-        values.reserve(2 * layer.size());
+        // Written through a pointer: push_back would be traced as a function
+        // of its own.
+        values.resize(2 * layer.size());
+        std::uint64_t* to = values.data();
         for (const tavro::assets::IslandTile& tile : layer) {
-            values.push_back(std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 |
-                             std::uint64_t{tile.y} << 32);
-            values.push_back(tile.bits);
+            *to++ = std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 | std::uint64_t{tile.y} << 32;
+            *to++ = tile.bits;
         }
         d.add(layer.size());
         d.add_text(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));

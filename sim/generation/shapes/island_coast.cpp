@@ -114,13 +114,14 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> water_looks(const std::vector<std::ui
             const std::size_t i = map.at(x, y);
             const std::uint8_t c = classes[i];
             if (c <= 1) continue;
-            // Outside counts as the deepest class, never lower.
-            const auto lower = [&](std::int32_t sx, std::int32_t sy) {
-                const std::uint8_t side = map.inside(sx, sy) ? classes[map.at(sx, sy)] : 3;
-                return side < c ? 1u : 0u;
-            };
+            // Outside counts as the deepest class, never lower. (No lambda:
+            // it would be traced as a function of its own.)
+            const std::uint8_t north = y > 0 ? classes[i - static_cast<std::size_t>(w)] : 3;
+            const std::uint8_t east = x + 1 < w ? classes[i + 1] : 3;
+            const std::uint8_t south = y + 1 < h ? classes[i + static_cast<std::size_t>(w)] : 3;
+            const std::uint8_t west = x > 0 ? classes[i - 1] : 3;
             const std::uint32_t sides =
-                lower(x, y - 1) | lower(x + 1, y) << 1 | lower(x, y + 1) << 2 | lower(x - 1, y) << 3;
+                (north < c ? 1u : 0u) | (east < c ? 2u : 0u) | (south < c ? 4u : 0u) | (west < c ? 8u : 0u);
             const std::uint8_t edge = kEdge[sides];
             if (edge < 4) {
                 looks[i] = static_cast<std::uint8_t>((c == 3 ? kDeepEdge : kMiddleEdge) * 4 + edge);

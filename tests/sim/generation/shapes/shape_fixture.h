@@ -145,13 +145,20 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         if (c != 1) return c == 0 ? "uncovered" : "covered twice";
     }
     if (area != covered.size()) return "covered twice";
-    // The masks by hand: each_mask would be traced as a function of its own.
+    // The masks by hand: each_mask and the map's own would be traced as
+    // functions of their own.
+    const std::ptrdiff_t row = w;
     for (std::int32_t y = 0; y < ht; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
             const std::size_t at = land.at(x, y);
+            const std::uint8_t* c = land.cells.data() + at;
             const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < ht;
-            const std::uint8_t mask = inner ? land.inner_neighbours(at) : land.neighbours(x, y);
-            if (!coast_tile(land.cells[at] != 0, mask)) return "no coast piece";
+            const std::uint8_t mask =
+                inner
+                    ? static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
+                                                c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7)
+                    : land.neighbours(x, y);
+            if (!coast_tile(*c != 0, mask)) return "no coast piece";
         }
     }
     return {};
