@@ -22,9 +22,14 @@ constexpr std::array<std::int32_t, 4> kStepY = {-1, 0, 1, 0};
 // Every tile of the rectangle (inclusive) is free land.
 bool free_land(const LandMap& map, const TilePlacer& placer, std::int32_t x0, std::int32_t y0,
                std::int32_t x1, std::int32_t y1) {
+    // Outside the map is water.
+    if (x0 < 0 || y0 < 0 || x1 >= map.width || y1 >= map.height) return x0 > x1 || y0 > y1;
     for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* const land = map.cells.data() + map.at(0, y);
+        const std::uint8_t* const done = placer.done.data() + placer.at(0, y);
         for (std::int32_t x = x0; x <= x1; ++x) {
-            if (!map.land(x, y) || placer.done[placer.at(x, y)] != 0) return false;
+            // Land is 1 and a free tile 0: one test a tile.
+            if (((land[x] ^ 1u) | done[x]) != 0) return false;
         }
     }
     return true;

@@ -226,9 +226,17 @@ HALVKIT_UNTRACED LandMap threshold_map(const OutlineField& field, std::int32_t w
 
 void clean_up(LandMap& map) {
     std::vector<std::size_t> flips;
+    // A pass flips cells at once, so a tile answers as before unless a cell
+    // round it flipped: after the first pass only the box round the last
+    // flips, grown by one, is looked at.
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = map.width;
+    std::int32_t y1 = map.height;
+    const auto w = static_cast<std::size_t>(map.width);
     for (int pass = 0; pass < 8; ++pass) {
         flips.clear();
-        each_mask(map, 0, 0, map.width, map.height,
+        each_mask(map, x0, y0, x1, y1,
                   [&flips](std::int32_t, std::int32_t, std::size_t i, bool land, std::uint8_t mask) {
                       // The four sides are the even bits.
                       const auto around = static_cast<std::uint32_t>(std::popcount(mask & 0x55u));
@@ -236,7 +244,19 @@ void clean_up(LandMap& map) {
                       return true;
                   });
         if (flips.empty()) return;
-        for (const std::size_t i : flips) map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+        // The flips come in scan order: the first and last give the rows.
+        y0 = std::max(static_cast<std::int32_t>(flips.front() / w) - 1, 0);
+        y1 = std::min(static_cast<std::int32_t>(flips.back() / w) + 2, map.height);
+        x0 = map.width;
+        x1 = 0;
+        for (const std::size_t i : flips) {
+            map.cells[i] = map.cells[i] != 0 ? 0 : 1;
+            const auto x = static_cast<std::int32_t>(i % w);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
+        x0 = std::max(x0 - 1, 0);
+        x1 = std::min(x1 + 2, map.width);
     }
 }
 
