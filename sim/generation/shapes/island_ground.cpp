@@ -2,6 +2,7 @@
 // is high, dry ground and meadows on the open land between.
 
 #include <algorithm>
+#include <utility>
 
 #include "sim/generation/shapes/shape_steps.h"
 
@@ -17,11 +18,6 @@ struct GroundPair {
     std::int32_t value = 0;
     std::int32_t tile = 0;
 };
-
-// Higher values first, equal values by their tile: a total order.
-bool before(const GroundPair& a, const GroundPair& b) {
-    return a.value != b.value ? a.value > b.value : a.tile < b.tile;
-}
 
 bool south(std::uint8_t climate) {
     return (climate & 1) != 0;
@@ -46,6 +42,26 @@ std::uint32_t pick(std::span<const std::uint32_t> list, Random& random) {
     return list[random.below(static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), UINT32_MAX)))];
 }
 
+// Pairs in tile order put in their one order, higher values first and equal
+// values by their tile, by counting their values: equal values keep their
+// tile order. (A sort's comparisons are traced one by one in the fuzz build.)
+void sort_by_value(std::vector<GroundPair>& pairs) {
+    if (pairs.empty()) return;
+    std::int32_t low = pairs.front().value;
+    std::int32_t high = low;
+    for (const GroundPair& p : pairs) {
+        low = std::min(low, p.value);
+        high = std::max(high, p.value);
+    }
+    // starts[k]: where the pairs of the k-th highest value begin.
+    std::vector<std::uint32_t> starts(static_cast<std::size_t>(high - low) + 2, 0);
+    for (const GroundPair& p : pairs) ++starts[static_cast<std::size_t>(high - p.value) + 1];
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    std::vector<GroundPair> sorted(pairs.size());
+    for (const GroundPair& p : pairs) sorted[starts[static_cast<std::size_t>(high - p.value)]++] = p;
+    pairs = std::move(sorted);
+}
+
 std::vector<GroundPair> sorted_pairs(const Ground& ground, std::int32_t width, std::int32_t height,
                                      Random& random) {
     const GroundSpacing spacing = ground_spacing(width, height);
@@ -58,7 +74,7 @@ std::vector<GroundPair> sorted_pairs(const Ground& ground, std::int32_t width, s
         const std::int32_t y = tile / width;
         pairs.push_back(GroundPair{(2 * coarse.sample(x, y) + fine.sample(x, y)) / 3, tile});
     }
-    std::sort(pairs.begin(), pairs.end(), before);
+    sort_by_value(pairs);
     return pairs;
 }
 
@@ -132,9 +148,22 @@ void lay_ground(std::span<const std::uint32_t> ids, Ground& ground, std::int32_t
     const std::uint64_t n = pairs.size();
     const std::uint64_t dry = std::uint64_t{set.dry_share} * n / 1000;
     if (std::uint64_t{set.dry_share} * n >= 1000) {
-        for (std::uint64_t i = 0; i < dry; ++i)
+        // The dry tiles' new values, then the dry pairs again in tile order
+        // (the open tiles' order) for the count.
+        std::vector<std::int32_t> shaken(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                         -1);
+        for (std::uint64_t i = 0; i < dry; ++i) {
             pairs[i].value += static_cast<std::int32_t>(random.below(129)) - 64;
-        std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(dry), before);
+            shaken[static_cast<std::size_t>(pairs[i].tile)] = static_cast<std::int32_t>(i);
+        }
+        std::vector<GroundPair> dry_pairs;
+        dry_pairs.reserve(dry);
+        for (const std::int32_t tile : ground.tiles) {
+            const std::int32_t i = shaken[static_cast<std::size_t>(tile)];
+            if (i >= 0) dry_pairs.push_back(pairs[static_cast<std::size_t>(i)]);
+        }
+        sort_by_value(dry_pairs);
+        std::copy(dry_pairs.begin(), dry_pairs.end(), pairs.begin());
     }
     const std::uint64_t rare = total_weight(set.rare) != 0 ? std::uint64_t{set.rare_share} * dry / 1000 : 0;
     const std::vector<std::uint32_t> rare_ids = ids_by_position(set.rare, static_cast<std::uint32_t>(rare));
