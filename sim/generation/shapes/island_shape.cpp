@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -25,6 +26,25 @@ std::int32_t clamp_side(std::uint16_t side) {
     return std::clamp<std::int32_t>(side, kSmallestSide, kLargestSide);
 }
 
+// The first cell of the row from `from` on whose value is not `value`, or w;
+// eight cells are compared at a time, as runs are long.
+std::int32_t run_end(const std::uint8_t* row, std::int32_t from, std::int32_t w, std::uint8_t value) {
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    std::int32_t x = from;
+    for (; x + 8 <= w; x += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + x, sizeof(word));
+        const std::uint64_t differs = word ^ pattern;
+        if (differs == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) return x + std::countr_zero(differs) / 8;
+        return x + std::countl_zero(differs) / 8;
+    }
+    for (; x < w; ++x) {
+        if (row[x] != value) return x;
+    }
+    return w;
+}
+
 // A stretch of cells of one land value along a row, exclusive at x1.
 struct Run {
     std::int32_t y = 0;
@@ -44,13 +64,11 @@ public:
         for (std::int32_t y = 0; y < map.height && w > 0; ++y) {
             const std::uint8_t* row = map.cells.data() + map.at(0, y);
             const std::size_t first = runs_.size();
-            std::int32_t x0 = 0;
-            std::uint8_t value = row[0];
-            for (std::int32_t x = 1; x <= w; ++x) {
-                if (x < w && row[x] == value) continue;
-                add(Run{y, x0, x, value}, y == 0 || y + 1 == map.height || x0 == 0 || x == w);
-                x0 = x;
-                if (x < w) value = row[x];
+            for (std::int32_t x0 = 0; x0 < w;) {
+                const std::uint8_t value = row[x0];
+                const std::int32_t x1 = run_end(row, x0 + 1, w, value);
+                add(Run{y, x0, x1, value}, y == 0 || y + 1 == map.height || x0 == 0 || x1 == w);
+                x0 = x1;
             }
             // Each run meets the runs above that share a column with it.
             std::size_t above = previous;
@@ -370,7 +388,7 @@ bool enough_land(const LandMap& map) {
 }
 
 std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t width, std::int32_t height,
-                                       Random& random) {
+                                       Random& random, bool* smooth) {
     const std::int32_t w = width / 2;
     const std::int32_t h = height / 2;
     const std::uint32_t jitter = random.below(160);
@@ -390,13 +408,14 @@ std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t
     bool smooth_after = false;
     if (!settle(map, smooth_after) || !enough_land(map) || (!smooth_after && !every_tile_has_coast(map)))
         return std::nullopt;
+    if (smooth != nullptr) *smooth = smooth_after;
     return map;
 }
 
 std::optional<LandMap> draw_outline(const ShapeRequest& request, std::int32_t width, std::int32_t height,
-                                    Random& random) {
+                                    Random& random, bool* smooth) {
     for (int attempt = 0; attempt < kOutlineAttempts; ++attempt) {
-        if (std::optional<LandMap> map = outline_attempt(request, width, height, random)) return map;
+        if (std::optional<LandMap> map = outline_attempt(request, width, height, random, smooth)) return map;
     }
     return std::nullopt;
 }
@@ -422,9 +441,10 @@ assets::IslandHeader island_header(const ShapeRequest& request, std::int32_t wid
     return header;
 }
 
-assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random) {
+assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random,
+                            bool smooth) {
     std::vector<Lake> lakes;
-    if (with_lakes && request.lakes > 0) lakes = carve_lakes(map, random, request.lakes);
+    if (with_lakes && request.lakes > 0) lakes = carve_lakes(map, random, request.lakes, smooth);
     assets::Island island;
     island.header = island_header(request, map.width, map.height);
     TilePlacer placer(map.width, map.height, request.number);
@@ -442,10 +462,12 @@ assets::Island make_island(const ShapeRequest& request) {
     const std::int32_t height = clamp_side(request.height);
     Random random;
     random.seed(request.seed, kShapeStream + request.number);
-    std::optional<LandMap> outline = draw_outline(request, width, height, random);
+    // An outline that settled smooth saves the lakes a look at every tile.
+    bool smooth = false;
+    std::optional<LandMap> outline = draw_outline(request, width, height, random, &smooth);
     const bool from_attempt = outline.has_value();
     LandMap map = from_attempt ? std::move(*outline) : fallback_rectangle(width, height);
-    return shape_island(request, std::move(map), from_attempt, random);
+    return shape_island(request, std::move(map), from_attempt, random, from_attempt && smooth);
 }
 
 }  // namespace tavro::sim::shapes

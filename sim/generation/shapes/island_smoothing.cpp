@@ -384,11 +384,12 @@ std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& dist
     return carve_lake(map, lake, smooth_map, changes, random);
 }
 
-std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count) {
+std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count, bool smooth) {
     // Only a try far enough from water asks whether the map is smooth, and on
     // most islands none is: the map is looked at on the first such try. Until
     // a lake is accepted the map and its distances stay as they were.
     std::optional<bool> smooth_map;
+    if (smooth) smooth_map = true;
     // The tries' draws are made alike on a map where none can pass.
     std::vector<std::uint8_t> distance;
     if (!too_narrow_for_lakes(map)) distance = water_distance(map);

@@ -3,6 +3,7 @@
 // The stages of make_island, one function per step or group of steps.
 // Internal to the island shapes and their tests.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,15 +99,18 @@ bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_
             west = up[x0 - 1] * has_up | std::uint32_t{mid[x0 - 1]} << 1 | down[x0 - 1] * has_down << 2;
         std::uint32_t middle = up[x0] * has_up | std::uint32_t{mid[x0]} << 1 | down[x0] * has_down << 2;
         std::size_t at = map.at(x0, y);
-        for (std::int32_t x = x0; x < x1; ++x, ++at) {
-            std::uint32_t east = 0;
-            if (x + 1 < w)
-                east = up[x + 1] * has_up | std::uint32_t{mid[x + 1]} << 1 | down[x + 1] * has_down << 2;
+        // Every column but the map's last has one to its east.
+        const std::int32_t with_east = std::min(x1, w - 1);
+        std::int32_t x = x0;
+        for (; x < with_east; ++x, ++at) {
+            const std::uint32_t east =
+                up[x + 1] * has_up | std::uint32_t{mid[x + 1]} << 1 | down[x + 1] * has_down << 2;
             const std::uint8_t mask = kWindowMasks[west | middle << 3 | east << 6];
             if (!visit(x, y, at, (middle & 2u) != 0, mask)) return false;
             west = middle;
             middle = east;
         }
+        if (x < x1 && !visit(x, y, at, (middle & 2u) != 0, kWindowMasks[west | middle << 3])) return false;
     }
     return true;
 }
@@ -193,19 +197,23 @@ bool settle(LandMap& map, bool& smooth_after);
 bool every_tile_has_coast(const LandMap& map);
 bool enough_land(const LandMap& map);
 
-// One attempt on the stream; none when one of its checks fails.
+// One attempt on the stream; none when one of its checks fails. With
+// `smooth`, true there tells that the map is smooth as it is (its last
+// smoothing pass asked nothing and no cell changed after).
 std::optional<LandMap> outline_attempt(const ShapeRequest& request, std::int32_t width, std::int32_t height,
-                                       Random& random);
+                                       Random& random, bool* smooth = nullptr);
 // The first of up to twelve attempts that passes, or none.
 std::optional<LandMap> draw_outline(const ShapeRequest& request, std::int32_t width, std::int32_t height,
-                                    Random& random);
+                                    Random& random, bool* smooth = nullptr);
 // Land with a margin of two tiles of water.
 LandMap fallback_rectangle(std::int32_t width, std::int32_t height);
 
 assets::IslandHeader island_header(const ShapeRequest& request, std::int32_t width, std::int32_t height);
 // The stages after the outline: lakes (when `with_lakes`), coast and water,
-// features, forest and ground, on the request's stream.
-assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random);
+// features, forest and ground, on the request's stream. `smooth` as for
+// carve_lakes.
+assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random,
+                            bool smooth = false);
 
 // ---- Smoothing and lakes -------------------------------------------------
 
@@ -240,8 +248,9 @@ void refresh_distance(const LandMap& map, std::vector<std::uint8_t>& distance, c
 // was. On a smooth map `changes` keeps what an accepted lake flipped.
 std::optional<Lake> lake_try(LandMap& map, const std::vector<std::uint8_t>& distance, bool smooth_map,
                              Changes& changes, Random& random);
-// Up to `count` lakes, 40 tries each; the accepted ones in order.
-std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count);
+// Up to `count` lakes, 40 tries each; the accepted ones in order. `smooth`
+// tells that the map is known to be smooth, so that it need not be looked at.
+std::vector<Lake> carve_lakes(LandMap& map, Random& random, std::uint32_t count, bool smooth = false);
 
 // ---- Coast and water -------------------------------------------------------
 
