@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +256,38 @@ TEST(Outline, SettleCallsAMapSmoothOnlyWhenEveryTileHasACoast) {
         EXPECT_TRUE(every_tile_has_coast(map)) << i;
     }
     EXPECT_GT(smooth_maps, 30);
+}
+
+// An outline called smooth needs nothing of smoothing, and the lakes carved
+// on it knowing so are those carved after a look at every tile.
+TEST(Outline, AnOutlineCalledSmoothNeedsNoSmoothing) {
+    int smooth_outlines = 0;
+    for (std::uint64_t seed = 0; seed < 24; ++seed) {
+        ShapeRequest request;
+        request.width = static_cast<std::uint16_t>(40 + 3 * seed);
+        request.height = static_cast<std::uint16_t>(100 - 2 * seed);
+        request.branched = seed % 3 == 0;
+        request.coast = static_cast<Roughness>(seed % 3);
+        Random random;
+        random.seed(seed, 5);
+        bool called_smooth = false;
+        const std::optional<LandMap> outline =
+            draw_outline(request, request.width, request.height, random, &called_smooth);
+        if (!outline || !called_smooth) continue;
+        ++smooth_outlines;
+        LandMap again = *outline;
+        EXPECT_TRUE(smooth(again, nullptr)) << seed;
+        EXPECT_EQ(again, *outline) << seed;
+        LandMap told = *outline;
+        LandMap looked = *outline;
+        Random told_random = random;
+        Random looked_random = random;
+        EXPECT_EQ(carve_lakes(told, told_random, 5, true), carve_lakes(looked, looked_random, 5, false))
+            << seed;
+        EXPECT_EQ(told, looked) << seed;
+        EXPECT_EQ(told_random, looked_random) << seed;
+    }
+    EXPECT_GT(smooth_outlines, 12);
 }
 
 TEST(Outline, CleanUpFlipsLoneCellsAndStopsAfterEightPasses) {
