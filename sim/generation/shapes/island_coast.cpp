@@ -196,53 +196,83 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> depth_classes(const LandMap& map,
     return classes;
 }
 
+// Per tile: the byte of the coast piece that shows it, from its land and its
+// neighbours'. The same steps for every map of a size: nothing for a fuzzer
+// to trace, at every tile. The masks by hand, as each_mask would be traced as
+// a function of its own.
+HALVKIT_UNTRACED std::vector<std::uint8_t> coast_pieces(const LandMap& map) {
+    std::vector<std::uint8_t> pieces(map.cells.size(), kNoPiece);
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    const std::ptrdiff_t row = w;
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t i = map.at(x, y);
+            const std::uint8_t* c = map.cells.data() + i;
+            const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < h;
+            const std::uint8_t mask =
+                inner
+                    ? static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
+                                                c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7)
+                    : map.neighbours(x, y);
+            pieces[i] = kPieces[(*c != 0 ? 256u : 0u) + mask];
+        }
+    }
+    return pieces;
+}
+
 void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
     const std::vector<std::uint8_t> distance = land_distance(map);
     const std::vector<std::uint8_t> waters = water_looks(depth_classes(map, distance, random), map);
-    each_mask(map, 0, 0, map.width, map.height,
-              [&](std::int32_t x, std::int32_t y, std::size_t i, bool land, std::uint8_t mask) {
-                  const CoastPiece piece = coast_tile(land, mask).value_or(CoastPiece{});
-                  const auto r6 = static_cast<std::uint8_t>(random.below(6));
-                  std::uint32_t id = 0;
-                  std::uint8_t rotation = piece.rotation;
-                  std::uint8_t animation = 0;
-                  switch (piece.kind) {
-                      case CoastKind::interior:
-                          return true;
-                      case CoastKind::beach:
-                          id = ids::kBeach[random.below(ids::kBeach.size())];
-                          break;
-                      case CoastKind::outer_corner:
-                          id = ids::kOuterCorner[random.next() & 1];
-                          break;
-                      case CoastKind::inner_corner:
-                          id = ids::kInnerCorner[random.next() & 3];
-                          break;
-                      case CoastKind::surf:
-                          id = ids::kSurf[random.below(ids::kSurf.size())];
-                          animation = r6;
-                          break;
-                      case CoastKind::surf_corner:
-                          id = ids::kSurfCorner[random.below(ids::kSurfCorner.size())];
-                          animation = r6;
-                          break;
-                      case CoastKind::surf_bay:
-                          id = ids::kSurfBay[random.next() & 1];
-                          animation = r6;
-                          break;
-                      case CoastKind::open_water: {
-                          const std::uint32_t draw = random.next();
-                          const std::uint8_t look = waters[i];
-                          id = kWaterIds[look >> 2];
-                          rotation = (look >> 2) == kMiddle ? static_cast<std::uint8_t>(draw & 3) : look & 3;
-                          animation = r6;
-                          break;
-                      }
-                  }
-                  placer.place(random, id, x, y, rotation, animation);
-                  placer.done[i] = 1;
-                  return true;
-              });
+    const std::vector<std::uint8_t> pieces = coast_pieces(map);
+    for (std::int32_t y = 0; y < map.height; ++y) {
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            const std::size_t i = map.at(x, y);
+            // A tile no piece shows counts as interior land (a settled map has
+            // none).
+            const std::uint8_t code = pieces[i] == kNoPiece ? 0 : pieces[i];
+            const CoastPiece piece{static_cast<CoastKind>(code >> 2), static_cast<std::uint8_t>(code & 3)};
+            const auto r6 = static_cast<std::uint8_t>(random.below(6));
+            std::uint32_t id = 0;
+            std::uint8_t rotation = piece.rotation;
+            std::uint8_t animation = 0;
+            switch (piece.kind) {
+                case CoastKind::interior:
+                    continue;
+                case CoastKind::beach:
+                    id = ids::kBeach[random.below(ids::kBeach.size())];
+                    break;
+                case CoastKind::outer_corner:
+                    id = ids::kOuterCorner[random.next() & 1];
+                    break;
+                case CoastKind::inner_corner:
+                    id = ids::kInnerCorner[random.next() & 3];
+                    break;
+                case CoastKind::surf:
+                    id = ids::kSurf[random.below(ids::kSurf.size())];
+                    animation = r6;
+                    break;
+                case CoastKind::surf_corner:
+                    id = ids::kSurfCorner[random.below(ids::kSurfCorner.size())];
+                    animation = r6;
+                    break;
+                case CoastKind::surf_bay:
+                    id = ids::kSurfBay[random.next() & 1];
+                    animation = r6;
+                    break;
+                case CoastKind::open_water: {
+                    const std::uint32_t draw = random.next();
+                    const std::uint8_t look = waters[i];
+                    id = kWaterIds[look >> 2];
+                    rotation = (look >> 2) == kMiddle ? static_cast<std::uint8_t>(draw & 3) : look & 3;
+                    animation = r6;
+                    break;
+                }
+            }
+            placer.place(random, id, x, y, rotation, animation);
+            placer.done[i] = 1;
+        }
+    }
 }
 
 }  // namespace tavro::sim::shapes

@@ -232,6 +232,14 @@ void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, st
     }
 }
 
+// The smaller by value: std::min's references keep the sweeps' values in
+// memory, checked at every step, in the sanitizer builds.
+namespace {
+constexpr std::uint32_t least(std::uint32_t a, std::uint32_t b) {
+    return a < b ? a : b;
+}
+}  // namespace
+
 // Its sweeps run alike on every map of a size: nothing for a fuzzer to trace.
 HALVKIT_UNTRACED std::vector<std::uint8_t> chessboard_distance(const LandMap& map, bool from_land,
                                                                std::uint8_t cap) {
@@ -259,7 +267,7 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> chessboard_distance(const LandMap& ma
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t ahead = around[x + 2];
             std::uint32_t v = cap * (land[x] ^ source);
-            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
+            v = least(least(v, before + 1), least(least(back, over), ahead) + 1);
             row[x] = static_cast<std::uint8_t>(v);
             before = v;
             back = over;
@@ -276,7 +284,7 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> chessboard_distance(const LandMap& ma
         for (std::size_t x = width; x-- > 0;) {
             const std::uint32_t ahead = around[x];
             std::uint32_t v = row[x];
-            v = std::min(std::min(v, before + 1), std::min(std::min(back, over), ahead) + 1);
+            v = least(least(v, before + 1), least(least(back, over), ahead) + 1);
             row[x] = static_cast<std::uint8_t>(v);
             before = v;
             back = over;
