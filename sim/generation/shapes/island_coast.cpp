@@ -13,7 +13,7 @@ namespace {
 
 namespace ids = assets::id::island_shape;
 
-constexpr std::uint8_t kNoPiece = 0xFF;
+constexpr std::uint8_t kNoPiece = kNoCoastPiece;
 constexpr std::uint32_t kNobody = 7;  // city and player of natural ground
 
 // The piece of a tile as a byte: kind × 4 + rotation, kNoPiece for none.
@@ -135,6 +135,10 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> water_looks(const std::vector<std::ui
 
 }  // namespace
 
+const std::array<std::uint8_t, 512>& coast_piece_codes() {
+    return kPieces;
+}
+
 std::optional<CoastPiece> coast_tile(bool land, std::uint8_t mask) {
     const std::uint8_t piece = kPieces[(land ? 256u : 0u) + mask];
     if (piece == kNoPiece) return std::nullopt;
@@ -198,24 +202,30 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> depth_classes(const LandMap& map,
 
 // Per tile: the byte of the coast piece that shows it, from its land and its
 // neighbours'. The same steps for every map of a size: nothing for a fuzzer
-// to trace, at every tile. The masks by hand, as each_mask would be traced as
-// a function of its own.
+// to trace, at every tile. The masks by hand, as each_mask and the map's own
+// would be traced as functions of their own.
 HALVKIT_UNTRACED std::vector<std::uint8_t> coast_pieces(const LandMap& map) {
     std::vector<std::uint8_t> pieces(map.cells.size(), kNoPiece);
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
-    const std::ptrdiff_t row = w;
     for (std::int32_t y = 0; y < h; ++y) {
+        // A neighbour outside is read as the tile itself and taken as water.
+        const std::uint32_t n = y > 0 ? 1 : 0;
+        const std::uint32_t s = y + 1 < h ? 1 : 0;
+        const std::uint8_t* const mid = map.cells.data() + map.at(0, y);
+        const std::uint8_t* const up = n != 0 ? mid - w : mid;
+        const std::uint8_t* const down = s != 0 ? mid + w : mid;
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::size_t i = map.at(x, y);
-            const std::uint8_t* c = map.cells.data() + i;
-            const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < h;
-            const std::uint8_t mask =
-                inner
-                    ? static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
-                                                c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7)
-                    : map.neighbours(x, y);
-            pieces[i] = kPieces[(*c != 0 ? 256u : 0u) + mask];
+            const std::uint32_t west = x > 0 ? 1 : 0;
+            const std::uint32_t east = x + 1 < w ? 1 : 0;
+            const auto xw = static_cast<std::size_t>(x - static_cast<std::int32_t>(west));
+            const auto xe = static_cast<std::size_t>(x + static_cast<std::int32_t>(east));
+            const auto xm = static_cast<std::size_t>(x);
+            const std::uint32_t mask = (up[xm] & n) | (up[xe] & n & east) << 1 | (mid[xe] & east) << 2 |
+                                       (down[xe] & s & east) << 3 | (down[xm] & s) << 4 |
+                                       (down[xw] & s & west) << 5 | (mid[xw] & west) << 6 |
+                                       (up[xw] & n & west) << 7;
+            pieces[map.at(x, y)] = kPieces[std::uint32_t{mid[xm]} << 8 | mask];
         }
     }
     return pieces;

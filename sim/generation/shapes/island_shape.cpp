@@ -118,11 +118,28 @@ private:
 
 std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
     if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) return inner_neighbours(at(x, y));
-    std::uint8_t mask = 0;
-    for (int d = 0; d < 8; ++d) {
-        if (land(x + kDirX[d], y + kDirY[d])) mask = static_cast<std::uint8_t>(mask | 1u << d);
+    if (!inside(x, y)) {
+        std::uint8_t mask = 0;
+        for (int d = 0; d < 8; ++d) {
+            if (land(x + kDirX[d], y + kDirY[d])) mask = static_cast<std::uint8_t>(mask | 1u << d);
+        }
+        return mask;
     }
-    return mask;
+    // A tile of the rim: a neighbour outside is read as the tile itself and
+    // taken as water.
+    const std::uint32_t n = y > 0 ? 1 : 0;
+    const std::uint32_t s = y + 1 < height ? 1 : 0;
+    const std::uint32_t w = x > 0 ? 1 : 0;
+    const std::uint32_t e = x + 1 < width ? 1 : 0;
+    const std::uint8_t* const mid = cells.data() + at(0, y);
+    const std::uint8_t* const up = n != 0 ? mid - width : mid;
+    const std::uint8_t* const down = s != 0 ? mid + width : mid;
+    const auto xw = static_cast<std::size_t>(x - static_cast<std::int32_t>(w));
+    const auto xe = static_cast<std::size_t>(x + static_cast<std::int32_t>(e));
+    const auto xm = static_cast<std::size_t>(x);
+    return static_cast<std::uint8_t>((up[xm] & n) | (up[xe] & n & e) << 1 | (mid[xe] & e) << 2 |
+                                     (down[xe] & s & e) << 3 | (down[xm] & s) << 4 | (down[xw] & s & w) << 5 |
+                                     (mid[xw] & w) << 6 | (up[xw] & n & w) << 7);
 }
 
 HALVKIT_UNTRACED std::uint64_t LandMap::land_count() const {

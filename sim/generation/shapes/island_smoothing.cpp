@@ -62,26 +62,68 @@ bool has_coast_pieces(const LandMap& map, const Region& region) {
                      });
 }
 
-// What smooth_tile asks for each tile of the region, in scan order.
-void smooth_region(const LandMap& map, const Region& region, std::vector<Cell>& to_water,
-                   std::vector<Cell>& to_land) {
+// The tiles of the region that smoothing asks something of, in scan order:
+// land on the two outer rows and columns, and tiles no coast piece shows;
+// each as its index × 512 + its land × 256 + its mask. The same steps for
+// every tile: nothing for a fuzzer to trace, at every tile of every pass. The
+// masks are made by hand, as each_mask would be traced as a function of its
+// own.
+HALVKIT_UNTRACED void asking_tiles(const LandMap& map, const Region& region,
+                                   std::vector<std::uint64_t>& asking) {
+    const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
-    each_mask(map, region.x0, region.y0, region.x1, region.y1,
-              [&](std::int32_t x, std::int32_t y, std::size_t, bool land, std::uint8_t mask) {
-                  if (land && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)) {
-                      to_water.push_back(Cell{x, y});
-                  } else {
-                      ask_for_piece(x, y, land, mask, to_water, to_land);
-                  }
-                  return true;
-              });
+    for (std::int32_t y = region.y0; y < region.y1; ++y) {
+        // A neighbour outside is read as the tile itself and taken as water.
+        const std::uint32_t n = y > 0 ? 1 : 0;
+        const std::uint32_t s = y + 1 < h ? 1 : 0;
+        const std::uint8_t* const mid = map.cells.data() + map.at(0, y);
+        const std::uint8_t* const up = n != 0 ? mid - w : mid;
+        const std::uint8_t* const down = s != 0 ? mid + w : mid;
+        const bool rim_row = y < 2 || y >= h - 2;
+        for (std::int32_t x = region.x0; x < region.x1; ++x) {
+            const std::uint32_t west = x > 0 ? 1 : 0;
+            const std::uint32_t east = x + 1 < w ? 1 : 0;
+            const auto xw = static_cast<std::size_t>(x - static_cast<std::int32_t>(west));
+            const auto xe = static_cast<std::size_t>(x + static_cast<std::int32_t>(east));
+            const auto xm = static_cast<std::size_t>(x);
+            const std::uint32_t mask = (up[xm] & n) | (up[xe] & n & east) << 1 | (mid[xe] & east) << 2 |
+                                       (down[xe] & s & east) << 3 | (down[xm] & s) << 4 |
+                                       (down[xw] & s & west) << 5 | (mid[xw] & west) << 6 |
+                                       (up[xw] & n & west) << 7;
+            const std::uint32_t land = mid[xm];
+            const bool rim = land != 0 && (rim_row || x < 2 || x >= w - 2);
+            if (rim || pieces[land << 8 | mask] == kNoCoastPiece)
+                asking.push_back(std::uint64_t{map.at(x, y)} << 9 | land << 8 | mask);
+        }
+    }
+}
+
+// What smooth_tile asks for each tile of the region, in scan order.
+void smooth_region(const LandMap& map, const Region& region, std::vector<Cell>& to_water,
+                   std::vector<Cell>& to_land, std::vector<std::uint64_t>& asking) {
+    const std::int32_t w = map.width;
+    const std::int32_t h = map.height;
+    asking.clear();
+    asking_tiles(map, region, asking);
+    for (const std::uint64_t tile : asking) {
+        const auto i = static_cast<std::int32_t>(tile >> 9);
+        const std::int32_t x = i % w;
+        const std::int32_t y = i / w;
+        const bool land = ((tile >> 8) & 1) != 0;
+        if (land && (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)) {
+            to_water.push_back(Cell{x, y});
+        } else {
+            ask_for_piece(x, y, land, static_cast<std::uint8_t>(tile & 255), to_water, to_land);
+        }
+    }
 }
 
 bool map_is_smooth(const LandMap& map) {
     std::vector<Cell> to_water;
     std::vector<Cell> to_land;
-    smooth_region(map, Region{0, 0, map.width, map.height}, to_water, to_land);
+    std::vector<std::uint64_t> asking;
+    smooth_region(map, Region{0, 0, map.width, map.height}, to_water, to_land, asking);
     return to_water.empty() && to_land.empty();
 }
 
@@ -182,10 +224,11 @@ bool smooth(LandMap& map, Changes* changes) {
     }
     std::vector<Cell> to_water;
     std::vector<Cell> to_land;
+    std::vector<std::uint64_t> asking;
     for (int pass = 0; pass < kSmoothPasses; ++pass) {
         to_water.clear();
         to_land.clear();
-        smooth_region(map, region, to_water, to_land);
+        smooth_region(map, region, to_water, to_land, asking);
         if (to_water.empty() && to_land.empty()) return true;
         if (changes == nullptr) {
             for (const Cell& c : to_water) map.set(c.x, c.y, false);

@@ -215,6 +215,11 @@ assets::IslandHeader island_header(const ShapeRequest& request, std::int32_t wid
 assets::Island shape_island(const ShapeRequest& request, LandMap map, bool with_lakes, Random& random,
                             bool smooth = false);
 
+// The piece of every land value (the high half) and neighbour mask as a byte,
+// kind × 4 + rotation, kNoCoastPiece where none shows it.
+inline constexpr std::uint8_t kNoCoastPiece = 0xFF;
+const std::array<std::uint8_t, 512>& coast_piece_codes();
+
 // ---- Smoothing and lakes -------------------------------------------------
 
 // Appends what must change round tile (x, y) so that a coast piece can show it.
