@@ -3,7 +3,9 @@
 // runs to a mouth on a beach.
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "sim/generation/shapes/shape_steps.h"
 
@@ -24,6 +26,25 @@ bool free_land(const LandMap& map, const TilePlacer& placer, std::int32_t x0, st
                std::int32_t x1, std::int32_t y1) {
     // Outside the map is water.
     if (x0 < 0 || y0 < 0 || x1 >= map.width || y1 >= map.height) return x0 > x1 || y0 > y1;
+    if (x0 > x1) return true;
+    const std::int32_t span = x1 - x0 + 1;
+    if (span <= 8 && x0 + 8 <= map.width) {
+        // A feature's box is at most eight tiles wide: a row of it in one
+        // word of land (all 1) and one of done (all 0).
+        std::array<std::uint8_t, 8> first{};
+        std::fill_n(first.begin(), span, std::uint8_t{0xFF});
+        std::uint64_t in_box = 0;
+        std::memcpy(&in_box, first.data(), sizeof(in_box));
+        const std::uint64_t all_land = 0x0101010101010101ull;
+        for (std::int32_t y = y0; y <= y1; ++y) {
+            std::uint64_t land = 0;
+            std::uint64_t done = 0;
+            std::memcpy(&land, map.cells.data() + map.at(x0, y), sizeof(land));
+            std::memcpy(&done, placer.done.data() + placer.at(x0, y), sizeof(done));
+            if ((((land ^ all_land) | done) & in_box) != 0) return false;
+        }
+        return true;
+    }
     for (std::int32_t y = y0; y <= y1; ++y) {
         const std::uint8_t* const land = map.cells.data() + map.at(0, y);
         const std::uint8_t* const done = placer.done.data() + placer.at(0, y);
