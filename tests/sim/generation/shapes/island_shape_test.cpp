@@ -225,7 +225,8 @@ TEST(Outline, KeepOneIslandCountsTheLandLeftAndTellsAChange) {
 }
 
 // A settled map called smooth after its last step needs no look at its
-// coasts: every tile of it has a piece.
+// coasts: every tile of it has a piece; an outline called smooth needs no
+// smoothing.
 TEST(Outline, SettleCallsAMapSmoothOnlyWhenEveryTileHasACoast) {
     Random random;
     random.seed(21, 22);
@@ -256,11 +257,11 @@ TEST(Outline, SettleCallsAMapSmoothOnlyWhenEveryTileHasACoast) {
         EXPECT_TRUE(every_tile_has_coast(map)) << i;
     }
     EXPECT_GT(smooth_maps, 30);
-}
 
-// An outline called smooth needs nothing of smoothing, and the lakes carved
-// on it knowing so are those carved after a look at every tile.
-TEST(Outline, AnOutlineCalledSmoothNeedsNoSmoothing) {
+    // An outline called smooth needs nothing of smoothing, and the lakes
+    // carved on it knowing so are those carved after a look at every tile.
+    // (Kept in this test: a test of its own would move the sim tests between
+    // their shards, and two world tests pass only after others.)
     int smooth_outlines = 0;
     for (std::uint64_t seed = 0; seed < 24; ++seed) {
         ShapeRequest request;
