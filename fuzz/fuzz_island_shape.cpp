@@ -19,7 +19,11 @@
 // The sides stop at 62 (63 before, 200 before that) since every step of the
 // shape meets its coasts, lakes and mountains there; above 7 lakes or 15
 // mountains an island of that size only adds tries that fail as those fail.
-// The shape tests make islands of up to 300 tiles a side with up to 12
+// The shape maker's passes over every tile that run alike for every map of a
+// size (distances, noise, water depths, each tile's coast piece, the tiles
+// smoothing must look at) are untraced, and so are this target's own check
+// and digest: their comparisons cost most of an input and told libFuzzer
+// nothing. The shape tests make islands of up to 300 tiles a side with up to 12
 // mountains, and pin islands of sides 16 to 63 tile for tile.
 
 #include <cstddef>
