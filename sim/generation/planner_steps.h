@@ -94,6 +94,11 @@ public:
 
     std::size_t size() const { return islands_.size(); }
     bool empty() const { return islands_.empty(); }
+    // Counts the changes to the islands: what was learnt of the world holds
+    // while it stays the same.
+    std::uint64_t changes() const { return changes_; }
+    // The islands' indexes by their top row, for sweeps down the world.
+    const std::vector<std::uint32_t>& by_row() const { return by_row_; }
     Planned& operator[](std::size_t i) { return islands_[i]; }
     const Planned& operator[](std::size_t i) const { return islands_[i]; }
     Planned& back() { return islands_.back(); }
@@ -124,6 +129,11 @@ private:
     std::int32_t rows_ = 1;
     std::vector<std::int32_t> heads_;  // per cell its newest entry; -1 none
     std::vector<Entry> entries_;
+    std::vector<std::uint32_t> by_row_;
+    std::uint64_t changes_ = 0;
+    // The island that came near the last try, tested first: a step's tries
+    // lie near one another. One planner's alone, so a const try may set it.
+    mutable std::uint32_t last_near_ = 0;
 };
 
 // Lives for one plan. Every draw comes from `random` in the order of the
@@ -156,6 +166,10 @@ public:
     Dims own_dims(std::int32_t side);
     Dims draw_dims();
     bool fits(const Rect& rect) const;
+    // Whether `fits` takes an island of `dims` anywhere in the world as it
+    // is. When it does not, a step skips its tries of those sides and only
+    // takes their draws, so that the plan stays the same.
+    bool room_for(const Dims& dims);
     bool place_near(Point point, Dims dims, std::int32_t min_distance, std::int32_t max_distance, bool home);
     std::vector<std::size_t> in_reach(std::size_t start) const;
     bool place_for_climate(std::size_t start, std::uint8_t climate, bool wide);
@@ -196,6 +210,35 @@ private:
     bool reaches(std::size_t start, const Planned& island) const;
     bool switch_allowed(std::size_t island, const std::array<std::uint32_t, 2>& wanted) const;
     std::uint32_t count_in_reach(std::size_t start, std::uint8_t climate, std::size_t without) const;
+    bool find_room(const Dims& dims);
+
+    // The corners a try of given sides may not take, for each island and
+    // start, as found by find_room.
+    struct Blocked {
+        std::int64_t x0 = 0;
+        std::int64_t x1 = 0;
+        std::int64_t y0 = 0;
+        std::int64_t y1 = 0;
+    };
+    // What room_for found since the world last changed: sides with room
+    // answer for all smaller ones, sides without for all larger ones.
+    struct Room {
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        bool some = false;
+    };
+    struct RoomsSeen {
+        std::uint64_t changes = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t gap = 0;
+        std::vector<Point> keep_clear;
+        std::vector<Point> starts_by_row;  // keep_clear by y
+        std::vector<Room> rooms;
+    };
+    RoomsSeen rooms_;
+    std::vector<Blocked> blocked_;
+    std::vector<std::int64_t> columns_;
 };
 
 }  // namespace tavro::sim::planner

@@ -162,6 +162,11 @@ void PlacedIslands::cover(std::int32_t width, std::int32_t height) {
 
 PlacedIslands& PlacedIslands::operator=(std::vector<Planned> islands) {
     islands_ = std::move(islands);
+    ++changes_;
+    by_row_.resize(islands_.size());
+    std::iota(by_row_.begin(), by_row_.end(), std::uint32_t{0});
+    std::stable_sort(by_row_.begin(), by_row_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return islands_[a].y < islands_[b].y; });
     std::fill(heads_.begin(), heads_.end(), -1);
     entries_.clear();
     for (std::size_t i = 0; i < islands_.size(); ++i) index(static_cast<std::uint32_t>(i));
@@ -170,6 +175,10 @@ PlacedIslands& PlacedIslands::operator=(std::vector<Planned> islands) {
 
 void PlacedIslands::push_back(const Planned& island) {
     islands_.push_back(island);
+    ++changes_;
+    const auto at = std::upper_bound(by_row_.begin(), by_row_.end(), island.y,
+                                     [&](std::int32_t y, std::uint32_t i) { return y < islands_[i].y; });
+    by_row_.insert(at, static_cast<std::uint32_t>(islands_.size() - 1));
     index(static_cast<std::uint32_t>(islands_.size() - 1));
 }
 
@@ -216,22 +225,28 @@ bool PlacedIslands::any_within(const Rect& rect, std::int64_t gap) const {
         return right + gap > p.x && std::int64_t{p.x} + p.w + gap > x && bottom + gap > p.y &&
                std::int64_t{p.y} + p.h + gap > y;
     };
+    if (last_near_ < islands_.size() && near(islands_[last_near_])) return true;
+    const auto found = [&](const Planned& p) {
+        if (!near(p)) return false;
+        last_near_ = static_cast<std::uint32_t>(&p - islands_.data());
+        return true;
+    };
     // Among few islands, testing each costs less than finding the cells of
     // the try (the small worlds' plans hold a few dozen).
     if (heads_.empty() || islands_.size() < kIndexedIslands)
-        return std::any_of(islands_.begin(), islands_.end(), near);
+        return std::any_of(islands_.begin(), islands_.end(), found);
     const Span columns = columns_of(x - gap, right + gap - 1);
     const Span rows = rows_of(y - gap, bottom + gap - 1);
     const std::size_t cells = static_cast<std::size_t>(columns.last - columns.first + 1) *
                               static_cast<std::size_t>(rows.last - rows.first + 1);
     // A try as large as the world tests every island once instead.
-    if (cells >= islands_.size()) return std::any_of(islands_.begin(), islands_.end(), near);
+    if (cells >= islands_.size()) return std::any_of(islands_.begin(), islands_.end(), found);
     for (std::int32_t row = rows.first; row <= rows.last; ++row) {
         for (std::int32_t column = columns.first; column <= columns.last; ++column) {
             for (std::int32_t e = heads_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                                          static_cast<std::size_t>(column)];
                  e >= 0; e = entries_[static_cast<std::size_t>(e)].next) {
-                if (near(islands_[entries_[static_cast<std::size_t>(e)].island])) return true;
+                if (found(islands_[entries_[static_cast<std::size_t>(e)].island])) return true;
             }
         }
     }
@@ -440,6 +455,85 @@ bool Planner::fits(const Rect& rect) const {
     return true;
 }
 
+bool Planner::room_for(const Dims& dims) {
+    RoomsSeen& seen = rooms_;
+    if (seen.changes != planned.changes() || seen.width != width() || seen.height != height() ||
+        seen.gap != gap() || seen.keep_clear != keep_clear) {
+        seen.changes = planned.changes();
+        seen.width = width();
+        seen.height = height();
+        seen.gap = gap();
+        seen.keep_clear = keep_clear;
+        seen.starts_by_row = keep_clear;
+        std::stable_sort(seen.starts_by_row.begin(), seen.starts_by_row.end(),
+                         [](const Point& a, const Point& b) { return a.y < b.y; });
+        seen.rooms.clear();
+    }
+    // A larger island needs all the room a smaller one does.
+    for (const Room& room : seen.rooms) {
+        if (room.some ? dims.w <= room.w && dims.h <= room.h : dims.w >= room.w && dims.h >= room.h)
+            return room.some;
+    }
+    const bool some = find_room(dims);
+    seen.rooms.push_back(Room{dims.w, dims.h, some});
+    return some;
+}
+
+// The corners `fits` takes for an island of `dims` lie inside the margin and
+// outside every island's box grown by the gap and the island's sides, and
+// outside each start's square. The free corner of the least x, if there is
+// one, has the margin's x or one just past a blocked stretch: only those
+// columns need a look, each by its blocked stretches in y.
+bool Planner::find_room(const Dims& dims) {
+    const std::int64_t w = dims.w;
+    const std::int64_t h = dims.h;
+    const std::int64_t g = gap();
+    const std::int64_t left = kMargin;
+    const std::int64_t right = std::int64_t{width()} - kMargin - w;
+    const std::int64_t top = kMargin;
+    const std::int64_t bottom = std::int64_t{height()} - kMargin - h;
+    if (left > right || top > bottom) return false;
+    blocked_.clear();
+    const auto block = [&](const Blocked& b) {
+        if (b.x0 <= b.x1 && b.y0 <= b.y1 && b.x1 >= left && b.x0 <= right && b.y1 >= top && b.y0 <= bottom)
+            blocked_.push_back(b);
+    };
+    const auto start_block = [&](const Point& s) {
+        return Blocked{s.x - w - kStartClearance + 2, s.x + kStartClearance - 1,
+                       s.y - h - kStartClearance + 2, s.y + kStartClearance - 1};
+    };
+    // By their first row, so that a column's stretches come in order.
+    const std::vector<Point>& starts_by_row = rooms_.starts_by_row;
+    std::size_t next_start = 0;
+    for (const std::uint32_t i : planned.by_row()) {
+        const Planned& p = planned[i];
+        const Blocked island{p.x - g - w + 1, std::int64_t{p.x} + p.w + g - 1, p.y - g - h + 1,
+                             std::int64_t{p.y} + p.h + g - 1};
+        for (; next_start < starts_by_row.size(); ++next_start) {
+            const Blocked start = start_block(starts_by_row[next_start]);
+            if (start.y0 >= island.y0) break;
+            block(start);
+        }
+        block(island);
+    }
+    for (; next_start < starts_by_row.size(); ++next_start) block(start_block(starts_by_row[next_start]));
+    columns_.assign(1, left);
+    for (const Blocked& b : blocked_) {
+        if (b.x1 < right) columns_.push_back(b.x1 + 1);
+    }
+    for (const std::int64_t x : columns_) {
+        std::int64_t y = top;  // the first row not yet blocked
+        for (const Blocked& b : blocked_) {
+            if (b.x0 > x || x > b.x1) continue;
+            if (b.y0 > y) break;
+            y = std::max(y, b.y1 + 1);
+            if (y > bottom) break;
+        }
+        if (y <= bottom) return true;
+    }
+    return false;
+}
+
 bool Planner::place_near(Point point, Dims dims, std::int32_t min_distance, std::int32_t max_distance,
                          bool home) {
     // The direction that looks most toward the world's centre.
@@ -452,6 +546,15 @@ bool Planner::place_near(Point point, Dims dims, std::int32_t min_distance, std:
             best_score = score;
             best = i;
         }
+    }
+    if (!room_for(dims)) {
+        // The tries toward the centre draw nothing.
+        for (std::int32_t attempt = 0; attempt < 240 && !home; ++attempt) {
+            random.next();
+            if (max_distance != min_distance)
+                random.below(static_cast<std::uint32_t>(max_distance - min_distance + 1));
+        }
+        return false;
     }
     for (std::int32_t attempt = 0; attempt < 240; ++attempt) {
         std::int32_t a = 0;
@@ -507,7 +610,28 @@ bool Planner::place_for_climate(std::size_t start, std::uint8_t climate, bool wi
     const std::int32_t base = climate == kNorth ? 48 : 16;
     const std::int32_t directions = wide ? 64 : 33;
     for (;;) {
-        for (std::int64_t d = reach * 95 / 100; d >= reach * 25 / 100; d -= 3) {
+        // The centres a try may have: inside the margin and, unless wide,
+        // off the other climate's band. Tries look round a ring of distance
+        // d from the start, and a ring that passes by all of them is skipped.
+        std::int64_t left = kMargin + dims.w / 2;
+        std::int64_t right = std::int64_t{width()} - kMargin - dims.w + dims.w / 2;
+        std::int64_t top = kMargin + dims.h / 2;
+        std::int64_t bottom = std::int64_t{height()} - kMargin - dims.h + dims.h / 2;
+        if (!wide && climate == kNorth) bottom = std::min(bottom, two_thirds - 1);
+        if (!wide && climate == kSouth) top = std::max(top, third + 1);
+        const auto square = [](std::int64_t v) { return v * v; };
+        const std::int64_t nearest = square(std::max<std::int64_t>({0, left - s.x, s.x - right})) +
+                                     square(std::max<std::int64_t>({0, top - s.y, s.y - bottom}));
+        const std::int64_t farthest = square(std::max(std::abs(left - s.x), std::abs(right - s.x))) +
+                                      square(std::max(std::abs(top - s.y), std::abs(bottom - s.y)));
+        // A ring's tries lie less than 2 tiles inside distance d (the sines
+        // are rounded, the steps cut toward the start), never 1 beyond it.
+        const auto ring_meets = [&](std::int64_t d) {
+            return nearest <= square(d + 1) && (d < 3 || farthest >= square(d - 3));
+        };
+        const bool any = left <= right && top <= bottom && room_for(dims);
+        for (std::int64_t d = reach * 95 / 100; any && d >= reach * 25 / 100; d -= 3) {
+            if (!ring_meets(d)) continue;
             for (std::int32_t i = 0; i < directions; ++i) {
                 const std::int32_t a = (base + turn(i)) & 63;
                 const std::int64_t cx = s.x + d * cosine(a) / 10000;
@@ -534,6 +658,14 @@ bool Planner::place_for_climate(std::size_t start, std::uint8_t climate, bool wi
 
 bool Planner::place_anywhere(Dims dims, bool grid, std::int64_t& land) {
     while (dims.w + 40 < width() && dims.h + 40 < height()) {
+        if (!room_for(dims)) {
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                random.below(static_cast<std::uint32_t>(width() - dims.w - 39));
+                random.below(static_cast<std::uint32_t>(height() - dims.h - 39));
+            }
+            if (!shrink_own(dims, shrink_limit())) return false;
+            continue;
+        }
         for (int attempt = 0; attempt < 300; ++attempt) {
             const auto x = static_cast<std::int32_t>(
                 kMargin + random.below(static_cast<std::uint32_t>(width() - dims.w - 39)));
@@ -915,6 +1047,13 @@ void Planner::fill_with_templates() {
         for (std::int32_t size_class = draw_template_class(false); size_class >= 0 && !placed; --size_class) {
             const Dims dims = class_dims(static_cast<std::uint8_t>(size_class));
             if (dims.w + 40 >= width() || dims.h + 40 >= height()) continue;
+            if (!room_for(dims)) {
+                for (int attempt = 0; attempt < 400; ++attempt) {
+                    random.below(static_cast<std::uint32_t>(width() - 40 - dims.w + 1));
+                    random.below(static_cast<std::uint32_t>(height() - 40 - dims.h + 1));
+                }
+                continue;
+            }
             for (int attempt = 0; attempt < 400; ++attempt) {
                 const auto x = static_cast<std::int32_t>(
                     kMargin + random.below(static_cast<std::uint32_t>(width() - 40 - dims.w + 1)));
