@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -456,6 +457,82 @@ TEST(PlannerOperations, PlacedIslandsFindEveryIslandNearATry) {
     }
 }
 
+// Whether `fits` takes a try of `dims` anywhere, every corner looked at.
+bool fits_somewhere(const Planner& planner, const Dims& dims) {
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(planner.settings.height); ++y) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(planner.settings.width); ++x) {
+            if (planner.fits(Rect{x, y, dims.w, dims.h})) return true;
+        }
+    }
+    return false;
+}
+
+TEST(PlannerOperations, RoomForTellsWhetherAnyTryFits) {
+    // Four walls leave one corner, (50, 40), for a try of 10 x 10; a start
+    // covers it or keeps just clear of it.
+    struct Case {
+        const char* name;
+        std::vector<Point> keep_clear;
+        Dims dims;
+        bool room;
+    };
+    const Case cases[] = {
+        {"the hole", {}, {10, 10, 0}, true},
+        {"a tile too wide", {}, {11, 10, 0}, false},
+        {"a tile too high", {}, {10, 11, 0}, false},
+        {"smaller", {}, {4, 7, 0}, true},
+        {"a start inside", {{55, 45}}, {10, 10, 0}, false},
+        {"a start 5 tiles right", {{64, 45}}, {10, 10, 0}, true},
+        {"a start 4 tiles right", {{63, 45}}, {10, 10, 0}, false},
+        {"a start 5 tiles left", {{45, 45}}, {10, 10, 0}, true},
+        {"a start 4 tiles left", {{46, 45}}, {10, 10, 0}, false},
+        {"a start 5 tiles above", {{55, 35}}, {10, 10, 0}, true},
+        {"a start 4 tiles above", {{55, 36}}, {10, 10, 0}, false},
+        {"a start 4 tiles below, a smaller try", {{55, 53}}, {10, 8, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Steps steps(world(120, 100, 1));
+        steps.planner.planned = {island(20, 20, 22, 60, kNorth), island(68, 20, 32, 60, kNorth),
+                                 island(20, 20, 80, 12, kNorth), island(20, 58, 80, 22, kNorth)};
+        steps.planner.keep_clear = c.keep_clear;
+        EXPECT_EQ(fits_somewhere(steps.planner, c.dims), c.room);
+        EXPECT_EQ(steps.planner.room_for(c.dims), c.room);
+    }
+
+    // Worlds filling up island by island, of every gap, asked for sides in
+    // any order, also after a start was added.
+    const Dims sides[] = {{6, 6, 0},   {12, 20, 0}, {20, 12, 0}, {25, 25, 0},
+                          {40, 30, 0}, {8, 50, 0},  {60, 9, 0}};
+    const WorldSettings::Landscape::Gap gaps[] = {WorldSettings::Landscape::Gap::narrow,
+                                                  WorldSettings::Landscape::Gap::wide};
+    std::vector<WorldSettings> worlds = {world(120, 100, 1), world(160, 130, 2)};
+    for (const auto gap : gaps) {
+        worlds.push_back(own_world(150, 110, 1));
+        worlds.back().landscape.gap = gap;
+    }
+    halvkit::core::Random r;
+    r.seed(162, 4);
+    for (const WorldSettings& settings : worlds) {
+        SCOPED_TRACE(testing::Message() << settings.width << "x" << settings.height);
+        Steps steps(settings);
+        steps.planner.place_starts();
+        for (int n = 0; n < 30; ++n) {
+            const auto w = static_cast<std::int32_t>(4 + r.below(30));
+            const auto h = static_cast<std::int32_t>(4 + r.below(30));
+            steps.planner.planned.push_back(island(static_cast<std::int32_t>(r.below(settings.width - w)),
+                                                   static_cast<std::int32_t>(r.below(settings.height - h)), w,
+                                                   h, kNorth));
+            if (n == 20) steps.planner.keep_clear.push_back(Point{60, 60});
+            for (std::size_t k = 0; k < std::size(sides); ++k) {
+                const Dims& dims = sides[(k * 3 + static_cast<std::size_t>(n)) % std::size(sides)];
+                SCOPED_TRACE(testing::Message() << dims.w << "x" << dims.h << " after " << n + 1);
+                ASSERT_EQ(steps.planner.room_for(dims), fits_somewhere(steps.planner, dims));
+            }
+        }
+    }
+}
+
 TEST(PlannerOperations, OwnIslandsKeepTheGapTheLandscapeAsks) {
     const std::pair<WorldSettings::Landscape::Gap, std::int32_t> gaps[] = {
         {WorldSettings::Landscape::Gap::narrow, 4},
@@ -631,6 +708,74 @@ TEST(PlannerClimates, EveryStartReachesBothClimates) {
             EXPECT_EQ(steps.planner.in_reach(0).back(), after.size() - 1);
         }
         EXPECT_EQ(steps.warnings, c.warnings);
+    }
+}
+
+// Where place_for_climate puts a template world's island: the first try
+// that fits round the start, from 95 down to 25 % of the reach 3 tiles a
+// ring, each ring from the climate's side both ways round, and off the
+// other climate's band unless wide; a class smaller when none fits.
+std::optional<Planned> first_try_round(const Planner& p, Point s, std::uint8_t climate, bool wide) {
+    const std::int64_t third = p.settings.height / 3;
+    const std::int64_t two_thirds = 2 * p.settings.height / 3;
+    for (std::int32_t size_class = 2; size_class >= 0; --size_class) {
+        const std::int32_t w = templates::kClassWidth[static_cast<std::size_t>(size_class)];
+        const std::int32_t h = templates::kClassHeight[static_cast<std::size_t>(size_class)];
+        for (std::int64_t d = p.reach * 95 / 100; d >= p.reach * 25 / 100; d -= 3) {
+            for (std::int32_t i = 0; i < (wide ? 64 : 33); ++i) {
+                const std::int32_t turn = i % 2 == 1 ? -(i + 1) / 2 : i / 2;
+                const std::int32_t a = ((climate == kNorth ? 48 : 16) + turn) & 63;
+                const std::int64_t cx = s.x + d * planner::cosine(a) / 10000;
+                const std::int64_t cy = s.y + d * planner::sine(a) / 10000;
+                if (!wide && (climate == kNorth ? cy >= two_thirds : cy <= third)) continue;
+                const Rect rect{static_cast<std::int32_t>(cx - w / 2), static_cast<std::int32_t>(cy - h / 2),
+                                w, h};
+                if (p.fits(rect))
+                    return island(rect.x, rect.y, w, h, climate, static_cast<std::uint8_t>(size_class));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(PlannerClimates, AClimatesIslandTakesTheFirstTryRoundTheStartThatFits) {
+    // Starts anywhere, also by the edges and corners where most rings leave
+    // the world, in worlds down to one a class 2 island barely fits.
+    halvkit::core::Random r;
+    r.seed(162, 5);
+    for (int n = 0; n < 300; ++n) {
+        const std::uint32_t width = n % 3 == 0 ? 90 + r.below(30) : 150 + r.below(500);
+        const std::uint32_t height = n % 3 == 0 ? 80 + r.below(30) : 150 + r.below(300);
+        Steps steps(world(width, height, 1));
+        const auto along = [&](std::uint32_t side) {
+            const std::uint32_t edge = r.below(4);
+            if (edge == 0) return static_cast<std::int32_t>(r.below(25));
+            if (edge == 1) return static_cast<std::int32_t>(side - 1 - r.below(25));
+            return static_cast<std::int32_t>(r.below(side));
+        };
+        const Point start{along(width), along(height)};
+        steps.planner.starts = {start};
+        steps.planner.keep_clear = {start};
+        steps.planner.reach = static_cast<std::int32_t>(60 + r.below(120));
+        std::vector<Planned> placed;
+        for (std::uint32_t k = r.below(6); k > 0; --k) {
+            placed.push_back(island(static_cast<std::int32_t>(r.below(width)),
+                                    static_cast<std::int32_t>(r.below(height)),
+                                    static_cast<std::int32_t>(10 + r.below(60)),
+                                    static_cast<std::int32_t>(10 + r.below(60)), kSouth));
+        }
+        steps.planner.planned = placed;
+        const std::uint8_t climate = n % 2 == 0 ? kNorth : kSouth;
+        const bool wide = n % 4 >= 2;
+        SCOPED_TRACE(testing::Message()
+                     << width << "x" << height << ", start " << start.x << "," << start.y << ", reach "
+                     << steps.planner.reach << ", climate " << int{climate} << (wide ? ", wide" : ""));
+        const std::optional<Planned> expected = first_try_round(steps.planner, start, climate, wide);
+        ASSERT_EQ(steps.planner.place_for_climate(0, climate, wide), expected.has_value());
+        if (!expected) continue;
+        const Planned& got = steps.planner.planned.back();
+        EXPECT_EQ(std::tie(got.x, got.y, got.w, got.h, got.size_class),
+                  std::tie(expected->x, expected->y, expected->w, expected->h, expected->size_class));
     }
 }
 
