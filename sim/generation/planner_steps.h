@@ -94,9 +94,11 @@ public:
 
     std::size_t size() const { return islands_.size(); }
     bool empty() const { return islands_.empty(); }
-    // Counts the changes to the islands: what was learnt of the world holds
-    // while it stays the same.
-    std::uint64_t changes() const { return changes_; }
+    // Count the islands added and the times all were replaced: what was
+    // learnt of the world holds while they stay the same, and where an
+    // island found no room, none comes while islands are only added.
+    std::uint64_t added() const { return added_; }
+    std::uint64_t replaced() const { return replaced_; }
     // The islands' indexes by their top row, for sweeps down the world.
     const std::vector<std::uint32_t>& by_row() const { return by_row_; }
     Planned& operator[](std::size_t i) { return islands_[i]; }
@@ -130,7 +132,8 @@ private:
     std::vector<std::int32_t> heads_;  // per cell its newest entry; -1 none
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> by_row_;
-    std::uint64_t changes_ = 0;
+    std::uint64_t added_ = 0;
+    std::uint64_t replaced_ = 0;
     // The island that came near the last try, tested first: a step's tries
     // lie near one another. One planner's alone, so a const try may set it.
     mutable std::uint32_t last_near_ = 0;
@@ -220,15 +223,17 @@ private:
         std::int64_t y0 = 0;
         std::int64_t y1 = 0;
     };
-    // What room_for found since the world last changed: sides with room
-    // answer for all smaller ones, sides without for all larger ones.
+    // What room_for found: sides with room answer for all smaller ones
+    // until an island is added, sides without for all larger ones until the
+    // islands are replaced or the world's rules change.
     struct Room {
         std::int32_t w = 0;
         std::int32_t h = 0;
         bool some = false;
     };
     struct RoomsSeen {
-        std::uint64_t changes = 0;
+        std::uint64_t added = 0;
+        std::uint64_t replaced = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::int32_t gap = 0;

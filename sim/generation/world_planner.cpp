@@ -162,7 +162,7 @@ void PlacedIslands::cover(std::int32_t width, std::int32_t height) {
 
 PlacedIslands& PlacedIslands::operator=(std::vector<Planned> islands) {
     islands_ = std::move(islands);
-    ++changes_;
+    ++replaced_;
     by_row_.resize(islands_.size());
     std::iota(by_row_.begin(), by_row_.end(), std::uint32_t{0});
     std::stable_sort(by_row_.begin(), by_row_.end(),
@@ -175,7 +175,7 @@ PlacedIslands& PlacedIslands::operator=(std::vector<Planned> islands) {
 
 void PlacedIslands::push_back(const Planned& island) {
     islands_.push_back(island);
-    ++changes_;
+    ++added_;
     const auto at = std::upper_bound(by_row_.begin(), by_row_.end(), island.y,
                                      [&](std::int32_t y, std::uint32_t i) { return y < islands_[i].y; });
     by_row_.insert(at, static_cast<std::uint32_t>(islands_.size() - 1));
@@ -457,9 +457,10 @@ bool Planner::fits(const Rect& rect) const {
 
 bool Planner::room_for(const Dims& dims) {
     RoomsSeen& seen = rooms_;
-    if (seen.changes != planned.changes() || seen.width != width() || seen.height != height() ||
+    if (seen.replaced != planned.replaced() || seen.width != width() || seen.height != height() ||
         seen.gap != gap() || seen.keep_clear != keep_clear) {
-        seen.changes = planned.changes();
+        seen.replaced = planned.replaced();
+        seen.added = planned.added();
         seen.width = width();
         seen.height = height();
         seen.gap = gap();
@@ -468,6 +469,10 @@ bool Planner::room_for(const Dims& dims) {
         std::stable_sort(seen.starts_by_row.begin(), seen.starts_by_row.end(),
                          [](const Point& a, const Point& b) { return a.y < b.y; });
         seen.rooms.clear();
+    }
+    if (seen.added != planned.added()) {
+        seen.added = planned.added();
+        std::erase_if(seen.rooms, [](const Room& room) { return room.some; });
     }
     // A larger island needs all the room a smaller one does.
     for (const Room& room : seen.rooms) {
