@@ -7,13 +7,16 @@
 // A side is 150 to 649 tiles (most of them up to 449), or 4001 to 4100
 // (refused) when its top bit is set. The planner's rules are the same at
 // every size, and a larger world only gives it more islands to place, each
-// tried against all placed before: sides of up to 849 made an input cost some
+// tried against those placed: sides of up to 849 made an input cost some
 // 5 ms (of up to 4,000, 20 ms), nearly all of it in those tries. Sides of up
 // to 649 still reach the giant template class (from 350,000 tiles) and
 // crowded own worlds; the planner's tests plan the largest and most crowded
-// (4,000 tiles a side, 250 islands). An input plans once: the planner's tests
-// plan the same settings twice and on several threads, and a repeat here (see
-// generation_repeats.h) checks it after other inputs.
+// (4,000 tiles a side, 250 islands). The tries are still most of an input's
+// 2 ms: in a full own world most miss what little room is left, and the
+// planner skips only the tries of sides it finds fit nowhere. An input plans
+// once: the planner's tests plan the same settings twice and on several
+// threads, and a repeat here (see generation_repeats.h) checks it after
+// other inputs.
 
 #include <cstddef>
 #include <cstdint>
