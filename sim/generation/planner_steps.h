@@ -214,6 +214,10 @@ private:
     bool switch_allowed(std::size_t island, const std::array<std::uint32_t, 2>& wanted) const;
     std::uint32_t count_in_reach(std::size_t start, std::uint8_t climate, std::size_t without) const;
     bool find_room(const Dims& dims);
+    void mark_full(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1);
+    // Whether no island of sides from 16 takes corner (x, y), as room_for
+    // last marked it: a try there need not be tested.
+    bool corner_full(std::int32_t x, std::int32_t y) const;
 
     // The corners a try of given sides may not take, for each island and
     // start, as found by find_room.
@@ -240,6 +244,11 @@ private:
         std::vector<Point> keep_clear;
         std::vector<Point> starts_by_row;  // keep_clear by y
         std::vector<Room> rooms;
+        // Per block of 8 x 8 corners (the world's first at 0, 0), whether no
+        // island of sides from 16 takes any of them; the islands marked.
+        std::vector<std::uint8_t> full;
+        std::int32_t full_columns = 1;
+        std::size_t marked = 0;
     };
     RoomsSeen rooms_;
     std::vector<Blocked> blocked_;

@@ -24,6 +24,9 @@ constexpr std::size_t kMostIslands = 250;
 constexpr std::int32_t kMargin = 20;
 constexpr std::int32_t kStartClearance = 5;
 constexpr std::int32_t kHomeReach = 90;
+// The least side of an island the planner tries: own sides shrink to 16 at
+// the least, the template classes are larger.
+constexpr std::int64_t kLeastSide = 16;
 
 constexpr std::uint64_t kPlannerIncrement = 0xae03a143;
 constexpr std::uint64_t kShuffleIncrement = 0xae03a145;
@@ -469,10 +472,25 @@ bool Planner::room_for(const Dims& dims) {
         std::stable_sort(seen.starts_by_row.begin(), seen.starts_by_row.end(),
                          [](const Point& a, const Point& b) { return a.y < b.y; });
         seen.rooms.clear();
+        seen.full_columns = std::max(width() >> 3, 0) + 1;
+        seen.full.assign(static_cast<std::size_t>(seen.full_columns) *
+                             static_cast<std::size_t>(std::max(height() >> 3, 0) + 1),
+                         0);
+        seen.marked = 0;
+        for (const Point& s : keep_clear) {
+            mark_full(s.x - kLeastSide - kStartClearance + 2, s.x + kStartClearance - 1,
+                      s.y - kLeastSide - kStartClearance + 2, s.y + kStartClearance - 1);
+        }
     }
     if (seen.added != planned.added()) {
         seen.added = planned.added();
         std::erase_if(seen.rooms, [](const Room& room) { return room.some; });
+    }
+    const std::int64_t g = gap();
+    for (; seen.marked < planned.size(); ++seen.marked) {
+        const Planned& p = planned[seen.marked];
+        mark_full(p.x - g - kLeastSide + 1, std::int64_t{p.x} + p.w + g - 1, p.y - g - kLeastSide + 1,
+                  std::int64_t{p.y} + p.h + g - 1);
     }
     // A larger island needs all the room a smaller one does.
     for (const Room& room : seen.rooms) {
@@ -482,6 +500,28 @@ bool Planner::room_for(const Dims& dims) {
     const bool some = find_room(dims);
     seen.rooms.push_back(Room{dims.w, dims.h, some});
     return some;
+}
+
+// The blocks of 8 x 8 corners wholly inside the box x0 to x1, y0 to y1 are
+// marked full.
+void Planner::mark_full(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {
+    RoomsSeen& seen = rooms_;
+    const auto rows = static_cast<std::int64_t>(seen.full.size()) / seen.full_columns;
+    const std::int64_t first_column = x0 <= 0 ? 0 : (x0 + 7) / 8;
+    const std::int64_t last_column =
+        std::min<std::int64_t>(x1 < 7 ? -1 : (x1 + 1) / 8 - 1, seen.full_columns - 1);
+    const std::int64_t first_row = y0 <= 0 ? 0 : (y0 + 7) / 8;
+    const std::int64_t last_row = std::min<std::int64_t>(y1 < 7 ? -1 : (y1 + 1) / 8 - 1, rows - 1);
+    for (std::int64_t row = first_row; row <= last_row; ++row) {
+        for (std::int64_t column = first_column; column <= last_column; ++column)
+            seen.full[static_cast<std::size_t>(row * seen.full_columns + column)] = 1;
+    }
+}
+
+bool Planner::corner_full(std::int32_t x, std::int32_t y) const {
+    const RoomsSeen& seen = rooms_;
+    if (x < 0 || y < 0 || x > width() || y > height()) return false;
+    return seen.full[static_cast<std::size_t>((y >> 3) * seen.full_columns + (x >> 3))] != 0;
 }
 
 // The corners `fits` takes for an island of `dims` lie inside the margin and
@@ -671,11 +711,15 @@ bool Planner::place_anywhere(Dims dims, bool grid, std::int64_t& land) {
             if (!shrink_own(dims, shrink_limit())) return false;
             continue;
         }
+        const bool least = dims.w >= kLeastSide && dims.h >= kLeastSide;
         for (int attempt = 0; attempt < 300; ++attempt) {
             const auto x = static_cast<std::int32_t>(
                 kMargin + random.below(static_cast<std::uint32_t>(width() - dims.w - 39)));
             const auto y = static_cast<std::int32_t>(
                 kMargin + random.below(static_cast<std::uint32_t>(height() - dims.h - 39)));
+            // Most tries of a full world fall where not even the least
+            // island fits.
+            if (least && corner_full(x, y)) continue;
             const Rect rect{x, y, dims.w, dims.h};
             if (fits(rect)) {
                 plan(rect, dims.size_class, kUndecided, false, true);
