@@ -12,11 +12,11 @@
 // to 649 still reach the giant template class (from 350,000 tiles) and
 // crowded own worlds; the planner's tests plan the largest and most crowded
 // (4,000 tiles a side, 250 islands). The tries are still most of an input's
-// 2 ms: in a full own world most miss what little room is left, and the
-// planner skips only the tries of sides it finds fit nowhere. An input plans
-// once: the planner's tests plan the same settings twice and on several
-// threads, and a repeat here (see generation_repeats.h) checks it after
-// other inputs.
+// 2 ms or less: in a full own world most miss what little room is left; the
+// planner skips only those of sides it finds fit nowhere and leaves untested
+// those where not even its least island fits. An input plans once: the
+// planner's tests plan the same settings twice and on several threads, and a
+// repeat here (see generation_repeats.h) checks it after other inputs.
 
 #include <cstddef>
 #include <cstdint>
