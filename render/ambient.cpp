@@ -1,10 +1,13 @@
 #include "render/ambient.h"
 
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "halvkit/core/untraced.h"
 #include "render/figure_placement.h"
 #include "render/figure_sprites.h"
 #include "render/land_figures.h"
@@ -260,13 +263,29 @@ void Ambient::collect_rounds(const sim::World& world, std::uint64_t previous, st
     }
 }
 
-void Ambient::retire(std::uint64_t time) {
-    std::erase_if(walkers, [&](const Walker& w) {
-        if (w.end > time) return false;
-        busy_houses.erase(w.house);
-        return true;
-    });
-    std::erase_if(creatures, [&](const Creature& c) { return c.end <= time; });
+// Runs before every round over every figure about, which is the same look at
+// each for any input: untraced, as the fuzzer's tracing of its comparisons was
+// a seventh of a drawing target's time. The figures kept stay in order.
+HALVKIT_UNTRACED void Ambient::retire(std::uint64_t time) {
+    Walker* const w = walkers.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        if (w[i].end <= time) {
+            busy_houses.erase(w[i].house);
+            continue;
+        }
+        if (kept != i) w[kept] = std::move(w[i]);
+        ++kept;
+    }
+    walkers.erase(walkers.begin() + static_cast<std::ptrdiff_t>(kept), walkers.end());
+    Creature* const c = creatures.data();
+    kept = 0;
+    for (std::size_t i = 0; i < creatures.size(); ++i) {
+        if (c[i].end <= time) continue;
+        if (kept != i) c[kept] = c[i];
+        ++kept;
+    }
+    creatures.erase(creatures.begin() + static_cast<std::ptrdiff_t>(kept), creatures.end());
 }
 
 void Ambient::city_round(const sim::World& world, const assets::BuildingTable& buildings,
