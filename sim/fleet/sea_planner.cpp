@@ -90,6 +90,20 @@ void relax_inner(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* c
     (std::make_index_sequence<SeaPlanner::kOrder.size()>{});
 }
 
+// Stores `cell` into `count` cells from `at`: the first one, then copies of
+// what is stored in doubling blocks. A window reaching far off a small map
+// is mostly shut cells, and a store per cell was most of a plan there.
+void fill_cells(SeaPlanner::Cell* at, std::int64_t count, const SeaPlanner::Cell& cell) {
+    if (count <= 0) return;
+    at[0] = cell;
+    for (std::int64_t done = 1; done < count;) {
+        const std::int64_t block = std::min(done, count - done);
+        std::memcpy(static_cast<void*>(at + done), at,
+                    static_cast<std::size_t>(block) * sizeof(SeaPlanner::Cell));
+        done += block;
+    }
+}
+
 }  // namespace
 
 SeaPath SeaPlanner::plan(const SeaMap& map, const SeaPlan& request) {
@@ -163,7 +177,7 @@ void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
         Cell* row_cells = &cells[static_cast<std::size_t>(row * side)];
         const bool on_map = y >= 0 && y < map.height;
         const std::int64_t water_end = on_map ? end : first;
-        for (std::int64_t col = 0; col < first; ++col) row_cells[col] = kShut;
+        fill_cells(row_cells, first, kShut);
         if (first < water_end) {
             const std::uint8_t* water = &map.sailable[map.index(window.left + first, y)];
             // A whole cell as one word, picked without a branch: stored field
@@ -174,7 +188,7 @@ void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
                 std::memcpy(static_cast<void*>(&row_cells[col]), &bits, sizeof bits);
             }
         }
-        for (std::int64_t col = water_end; col < side; ++col) row_cells[col] = kShut;
+        fill_cells(row_cells + water_end, side - water_end, kShut);
     }
     // The edge cells, whose neighbours may lie outside the window.
     Cell* top = cells.data();
