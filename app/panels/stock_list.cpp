@@ -204,12 +204,13 @@ std::string StockList::trend_text(const sim::City& city, std::uint8_t ware) {
 }
 
 TradeLists::TradeLists(assets::GadgetLayout layout) : panel(std::move(layout), 1.0) {
+    plates = city_plates(panel);
     ware_sheet = panel.layout().constant("GFXWARE").value_or(192);
     empty_sprite = empty_ware_sprite(panel.layout());
 }
 
 void TradeLists::refresh(const sim::City& city, const PanelContext& context) {
-    set_city_plate(panel, city, context);
+    set_city_plate(panel, plates, city, context);
     panel.set_text(53002, city_name(city));
     panel.set_text(53003, context.text("GAME", 36));
     panel.set_text(53004, context.text("GAME", 35));
@@ -282,21 +283,37 @@ std::optional<std::string> TradeLists::help(std::int32_t gadget, const sim::City
                                                       std::string_view(name), price});
 }
 
-void set_city_plate(ui::Panel& panel, const sim::City& city, const PanelContext& context) {
+std::vector<std::int32_t> city_plates(const ui::Panel& panel) {
+    std::vector<std::int32_t> plates;
     const std::optional<std::int32_t> plate = panel.layout().constant("GFXOVERHEAD");
-    if (!plate) return;
-    // A city owner without a player record counts as no native.
-    const sim::World& world = context.world();
-    const bool natives = city.owner < world.players.size() &&
-                         world.behaviour_of_player(city.owner) == sim::FactionBehaviour::natives;
-    const std::int32_t picture = natives ? clamp_i32(std::int64_t{*plate} + 4) : *plate;
+    if (!plate) return plates;
     const auto& gadgets = panel.layout().gadgets;
     for (std::size_t k = 0; k < gadgets.size(); ++k) {
         const assets::Gadget& g = gadgets[k];
         if (g.kind != 2 || g.graphic != *plate) continue;
-        if (panel.layout().index_of(g.id) != k) continue;
-        panel.set_graphic(g.id, picture, g.press_step, std::nullopt);
+        if (panel.find(g.id) != &g) continue;
+        plates.push_back(g.id);
     }
+    return plates;
+}
+
+void set_city_plate(ui::Panel& panel, std::span<const std::int32_t> plates, const sim::City& city,
+                    const PanelContext& context) {
+    if (plates.empty()) return;
+    const std::int32_t plate = *panel.layout().constant("GFXOVERHEAD");
+    // A city owner without a player record counts as no native.
+    const sim::World& world = context.world();
+    const bool natives = city.owner < world.players.size() &&
+                         world.behaviour_of_player(city.owner) == sim::FactionBehaviour::natives;
+    const std::int32_t picture = natives ? clamp_i32(std::int64_t{plate} + 4) : plate;
+    for (const std::int32_t id : plates) {
+        const assets::Gadget* g = panel.find(id);
+        panel.set_graphic(id, picture, g->press_step, std::nullopt);
+    }
+}
+
+void set_city_plate(ui::Panel& panel, const sim::City& city, const PanelContext& context) {
+    set_city_plate(panel, city_plates(panel), city, context);
 }
 
 }  // namespace panel_detail

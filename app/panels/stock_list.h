@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     std::vector<std::uint8_t> sell_list;
 
 private:
+    // The plate gadgets, found once: a refresh that walked every gadget of the
+    // layout for them was most of a refresh on a layout of thousands.
+    std::vector<std::int32_t> plates;
     struct ListGadgets {
         std::int32_t icons;
         std::int32_t bars;
@@ -87,7 +91,11 @@ private:
               const sim::City& city, const PanelContext& context);
 };
 
-// The plate gadgets show the faction of the city's owner.
+// The plate gadgets show the faction of the city's owner. The plates are the
+// panel's enabled gadgets of kind 2 whose picture is its GFXOVERHEAD.
+std::vector<std::int32_t> city_plates(const ui::Panel& panel);
+void set_city_plate(ui::Panel& panel, std::span<const std::int32_t> plates, const sim::City& city,
+                    const PanelContext& context);
 void set_city_plate(ui::Panel& panel, const sim::City& city, const PanelContext& context);
 
 }  // namespace panel_detail
