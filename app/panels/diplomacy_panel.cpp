@@ -13,6 +13,7 @@
 #include "app/panels/diplomacy.h"
 #include "app/windows/display_names.h"
 #include "assets/gadget_layout.h"
+#include "halvkit/core/saturate.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
@@ -147,7 +148,9 @@ assets::Gadget picture_gadget(std::int32_t id, std::int32_t x, std::int32_t y, s
 assets::GadgetLayout strip_layout(assets::GadgetLayout layout) {
     using namespace tribute_ids;
     for (assets::Gadget& g : layout.gadgets) {
-        if (g.kind != 0 && g.id >= kFirst && g.id <= kMood) g.position[1] += kStripDrop;
+        // A layout's place may be anything; one near the limit stays at it.
+        if (g.kind != 0 && g.id >= kFirst && g.id <= kMood)
+            g.position[1] = halvkit::core::clamp_i32(std::int64_t{g.position[1]} + kStripDrop);
     }
     const std::int32_t banner = layout_graphic(layout, kBannerB, 548);
     const std::int32_t frame = picture(layout.constant("GFXPIRAT").value_or(543), 11);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,21 @@ TEST(DiplomacyPanel, TheStripPageDropsThePartnerAndAddsTwelveSlots) {
         std::max({bottom(gadget(strip.layout(), 64002)), bottom(gadget(strip.layout(), 64005)),
                   bottom(gadget(strip.layout(), 64006))});
     EXPECT_EQ(gadget(strip.layout(), 64099).position[1], lowest + 4);
+}
+
+// The partner part is moved down by its drop whatever place the layout gives
+// it; a place near the limit stays at the limit.
+TEST(DiplomacyPanel, TheStripDropStopsAtTheLimit) {
+    TreatyTown t(4);
+    ta::GadgetLayout tribute = *sample_layout("TRIBUT.GAD");
+    for (ta::Gadget& g : tribute.gadgets) {
+        if (g.id == 64001) g.position[1] = std::numeric_limits<std::int32_t>::max() - 10;
+        if (g.id == 64002) g.position[1] = std::numeric_limits<std::int32_t>::min();
+    }
+    const auto p = tp::make_diplomacy_panel(*sample_layout("VERTRAG.GAD"), tribute);
+    p->refresh(treaties(), t.context());
+    EXPECT_EQ(gadget(p->panel().layout(), 64001).position[1], std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(gadget(p->panel().layout(), 64002).position[1], std::numeric_limits<std::int32_t>::min() + 96);
 }
 
 TEST(DiplomacyPanel, RowsOrStripByTheNumberOfPartners) {
