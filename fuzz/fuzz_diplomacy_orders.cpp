@@ -8,6 +8,13 @@
 // Simulation keeps equals one made afresh. The one tick is the relations'
 // step the orders lead to; the sample's first tick (a sea plan no order asked
 // for) is run once per process.
+//
+// The Simulation takes the map's block hashes made once for the start, and
+// its state hash is checked by the kept block hashes against the map's blocks
+// hashed afresh (Simulation::state_hash_checked): the rest of the stream is
+// written anew either way, and writing the whole game a second time for a
+// fresh hash was two fifths of an input. The grid given back is compared
+// before it is copied: most orders change no tile.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +23,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "halvkit/core/byte_io.h"
 #include "sim/orders/command_codec.h"
@@ -72,10 +80,14 @@ bool sound(const ts::World& world) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Sample sample;
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
-    static ts::World world = *sample.world;
-    const tavro_fuzz::GiveBack give_back{world, *sample.world};
+    static ts::World start = *sample.world;
+    static const auto start_blocks =
+        tavro_fuzz::block_hashes_of(start, sample.buildings, sample.figures, sea);
+    static ts::World world = start;
+    const tavro_fuzz::GiveBackKeepingGrid give_back{world, start};
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
                         ts::Simulation::LentSeaMap{sea});
+    game.keep_block_hashes(start_blocks);
     tavro_fuzz::execute_orders(game, world, data, size, sound);
     const std::uint64_t clock = game.clock_ms;
     game.tick();
@@ -83,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool stepped =
         game.paused == 0 ? (game.worked_steps & 1u) != 0 && game.clock_ms == clock + ts::Simulation::kTickMs
                          : game.clock_ms == clock;
-    if (!stepped || !sound(world) || !ts::validate(world).ok() ||
-        game.state_hash() != game.state_hash_anew()) {
+    if (!stepped || !sound(world) || !ts::validate(world).ok() || !game.state_hash_checked().blocks_in_step) {
         std::abort();
     }
     return 0;
