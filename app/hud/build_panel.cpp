@@ -104,6 +104,15 @@ std::string BuildPanel::tool_name(Tool which) const {
     return ui::tr(kToolButtons[index].label);
 }
 
+const assets::Gadget* BuildPanel::original(std::int32_t id) const {
+    // The page's copy holds the same gadgets in the same places, moved about
+    // but never renumbered, so its hashed Ids give the place in the layout
+    // without a walk over it.
+    const assets::Gadget* shown = panel.find(id);
+    if (shown == nullptr) return nullptr;
+    return &layout.gadgets[static_cast<std::size_t>(shown - panel.layout().gadgets.data())];
+}
+
 bool BuildPanel::tool_shown(Tool which) const {
     const ui::BuildCategory* shown = selected_category();
     return shown != nullptr && shown->tools && tool == which;
@@ -212,13 +221,13 @@ void BuildPanel::open_popup(const ui::BuildCategory& of, const Available& availa
         const std::optional<std::uint32_t> building = of.at(i);
         bits[i] = building && allows(available, *building);
     }
-    const assets::Gadget* own = layout.find(hc::clamp_i32(of.id));
+    const assets::Gadget* own = original(hc::clamp_i32(of.id));
     if (own == nullptr) return;
     // The popup hangs from the top of the category column, at the pressed
     // button's x.
     assets::Gadget anchor = *own;
     for (const ui::BuildCategory& c : menu.categories) {
-        if (const assets::Gadget* g = layout.find(hc::clamp_i32(c.id)))
+        if (const assets::Gadget* g = original(hc::clamp_i32(c.id)))
             anchor.position[1] = std::min(anchor.position[1], g->position[1]);
     }
     popup.emplace(ui::build_popup(of, bits, anchor, building_sprite_base, menu.locked_sprite), panel.scale);
@@ -476,7 +485,7 @@ void BuildPanel::refresh_chain(const assets::BuildingType& type, const assets::G
 void BuildPanel::show_group(std::int32_t first, std::int32_t count, std::int32_t left, std::uint32_t good,
                             const assets::Goods& goods) {
     for (std::int32_t id = first; id < first + count; ++id) {
-        const assets::Gadget* g = layout.find(id);
+        const assets::Gadget* g = original(id);
         if (g == nullptr) continue;
         panel.set_hidden(id, false);
         panel.set_offset(id, hc::clamp_i32(std::int64_t{g->position_offset[0]} - left),

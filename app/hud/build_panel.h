@@ -56,7 +56,8 @@ public:
                const assets::TextTable* texts);
 
     ui::Panel panel;
-    assets::GadgetLayout layout;
+    // The layout as the file gives it, which the page's copy was made from.
+    const assets::GadgetLayout layout;
     // The menu in use; a package change replaces it in place, so categories
     // are looked up by id at every use.
     const ui::BuildMenuDefinition& menu;
@@ -97,6 +98,9 @@ public:
                  const SpriteSize& sprite_size, const assets::Goods& goods);
 
 private:
+    // The first gadget of that Id whose kind is not 0 in `layout`, with the
+    // places the file gives it (the page's own copy is moved about).
+    const assets::Gadget* original(std::int32_t id) const;
     bool tool_shown(Tool which) const;
     std::string tool_name(Tool which) const;
     const ui::BuildCategory* selected_category() const;
