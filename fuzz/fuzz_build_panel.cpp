@@ -91,15 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = input.find('\0');
     const std::string_view text = input.substr(0, end);
     const std::string_view steps = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
-    const ta::GadgetLayout layout = ta::parse_gad(text, [](std::string_view) { return std::nullopt; });
+    ta::GadgetLayout layout = ta::parse_gad(text, [](std::string_view) { return std::nullopt; });
     static const ta::BuildingTable table = buildings();
     static const tu::BuildMenuDefinition odd = odd_menu();
     static const ta::Goods goods;
-    const std::vector<std::string> lines(40, "help");
+    static const std::vector<std::string> lines(40, "help");
 
     const tu::BuildMenuDefinition& menu = (data[0] & 1) != 0 ? odd : tu::original_build_menu();
     const ta::TextTable* with = (data[0] & 2) != 0 ? &texts() : nullptr;
-    tavro::app::BuildPanel panel(layout, menu, with);
+    tavro::app::BuildPanel panel(std::move(layout), menu, with);
     std::uint8_t bits = 0;
     const tavro::app::BuildPanel::Available available = [&bits](std::uint32_t id) {
         return ((id ^ bits) & 1) == 0 || (bits & 0x80) != 0;
