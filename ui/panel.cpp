@@ -85,6 +85,7 @@ Panel::Panel(assets::GadgetLayout layout, double panel_scale)
     for (std::size_t i = 0; i < layout_.gadgets.size(); ++i) {
         const assets::Gadget& g = layout_.gadgets[i];
         if (g.kind == 0) continue;
+        live_.push_back(static_cast<std::uint32_t>(i));
         for (std::size_t h = slot_of(g.id);; h = (h + 1) & (ids_.size() - 1)) {
             if (ids_[h].index == 0) {
                 ids_[h] = IdSlot{g.id, static_cast<std::uint32_t>(i + 1)};
@@ -261,14 +262,15 @@ std::int32_t Panel::flow_rows(std::int32_t id) const {
 }
 
 std::optional<std::size_t> Panel::hit(std::int32_t x, std::int32_t y) const {
-    for (std::size_t i = layout_.gadgets.size(); i-- > 0;) {
+    for (std::size_t k = live_.size(); k-- > 0;) {
+        const std::size_t i = live_[k];
         const assets::Gadget& g = layout_.gadgets[i];
         // The place first: most gadgets lie elsewhere, and it needs no state.
         const bool inside_x = x >= g.position[0] && x < std::int64_t{g.position[0]} + g.size[0];
         const bool inside_y = y >= g.position[1] && y < std::int64_t{g.position[1]} + g.size[1];
         if (!inside_x || !inside_y) continue;
         const State& s = states[i];
-        if (g.kind == 0 || s.no_select || (g.no_select && !s.hover_only)) continue;
+        if (s.no_select || (g.no_select && !s.hover_only)) continue;
         return i;
     }
     return std::nullopt;

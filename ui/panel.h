@@ -147,6 +147,10 @@ private:
     std::size_t slot_of(std::int32_t id) const;
 
     std::vector<IdSlot> ids_;  // open addressing: the first live gadget of each Id
+    // The places of the gadgets whose kind is not 0, in layout order: a
+    // layout's unused record numbers may be most of it, and the mouse is
+    // looked for at every step.
+    std::vector<std::uint32_t> live_;
     std::optional<std::size_t> held_;
     std::optional<std::size_t> hovered_;
     bool pressing_ = false;

@@ -210,6 +210,13 @@ TEST(Panel, ClicksNeedPressAndReleaseOnTheSameGadget) {
     tu::Panel edge = panel_of({gadget(1, 2, INT32_MAX - 5, 0, 100, 10)});
     EXPECT_EQ(edge.hit(INT32_MAX, 3), 0u);
     EXPECT_FALSE(edge.hit(INT32_MAX - 6, 3).has_value());
+    // Records of kind 0 (unused numbers) take no mouse, wherever they lie.
+    tu::Panel holes = panel_of({gadget(1, 2, 0, 0, 50, 50), gadget(5, 0, 0, 0, 50, 50),
+                                gadget(3, 2, 60, 0, 5, 5), gadget(4, 0, 0, 0, 80, 80)});
+    EXPECT_EQ(holes.hit(5, 5), 0u);
+    EXPECT_EQ(holes.hit(61, 1), 2u);
+    EXPECT_FALSE(holes.hit(55, 1).has_value());
+    EXPECT_FALSE(holes.hit(70, 70).has_value());
 }
 
 TEST(Panel, FlipGadgetsToggleAndRadioRowsSelectOne) {
