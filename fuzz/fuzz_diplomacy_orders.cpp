@@ -13,7 +13,7 @@
 // its state hash is checked by the kept block hashes against the map's blocks
 // hashed afresh (Simulation::state_hash_checked): the rest of the stream is
 // written anew either way, and writing the whole game a second time for a
-// fresh hash was two fifths of an input. The grid given back is compared
+// fresh hash was a fifth of an input's time. The grid given back is compared
 // before it is copied: most orders change no tile.
 
 #include <cstddef>
