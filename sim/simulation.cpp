@@ -51,9 +51,11 @@ std::span<const T> copy_new(const EventBuffer<T>& buffer, std::uint64_t length, 
     const std::uint64_t retained = buffer.entries.size();
     const std::uint64_t added = retained + buffer.dropped - length - dropped;
     const std::uint64_t n = std::min({retained, added, std::uint64_t{Simulation::kScriptEventLimit}});
-    // A copy never holds more than the limit: it takes all of that at once,
-    // so the first events of a kind, or a burst, allocate nothing later on.
-    if (into.capacity() < Simulation::kScriptEventLimit) {
+    // A copy never holds more than the limit: the first events of a kind take
+    // all of that at once, so a burst allocates nothing later on; a kind that
+    // has had none takes nothing (a game made for a few ticks would reserve
+    // every kind's room, mostly for nothing).
+    if (n != 0 && into.capacity() < Simulation::kScriptEventLimit) {
         into.reserve(Simulation::kScriptEventLimit);
     }
     into.assign(buffer.entries.end() - static_cast<std::ptrdiff_t>(n), buffer.entries.end());
