@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "halvkit/core/little_endian.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::save {
@@ -23,26 +24,31 @@ constexpr std::size_t kWareSize = 2 + Flows * 8 + kSamples*(Flows * 2 + 4);
 constexpr std::size_t kHistorySize = 4 + kSamples * CityHistory::kValues * 4 + CityHistory::kValues * 8;
 
 // Puts values one after another into room already made at the writer's end;
-// a ware's rings are written by the thousand.
+// a ware's rings are written by the thousand, so each value is one store into
+// that room rather than a call that finds its place in the writer again.
 class Filler {
 public:
-    Filler(hc::ByteWriter& out, std::size_t size) : out_(out), at_(out.bytes.size()) {
-        out.bytes.resize(at_ + size);
+    Filler(hc::ByteWriter& out, std::size_t size) {
+        const std::size_t at = out.bytes.size();
+        out.bytes.resize(at + size);
+        at_ = out.bytes.data() + at;
+        end_ = at_ + size;
     }
-    void u8(std::uint8_t v) { out_.put_u8(step(1), v); }
-    void u16(std::uint16_t v) { out_.put_u16(step(2), v); }
-    void u32(std::uint32_t v) { out_.put_u32(step(4), v); }
-    void u64(std::uint64_t v) { out_.put_u64(step(8), v); }
+    void u8(std::uint8_t v) { *step(1) = v; }
+    void u16(std::uint16_t v) { hc::store_le(step(2), v); }
+    void u32(std::uint32_t v) { hc::store_le(step(4), v); }
+    void u64(std::uint64_t v) { hc::store_le(step(8), v); }
 
 private:
-    std::size_t step(std::size_t width) {
-        const std::size_t at = at_;
+    std::uint8_t* step(std::size_t width) {
+        if (static_cast<std::size_t>(end_ - at_) < width) hc::outside_record();
+        std::uint8_t* const at = at_;
         at_ += width;
         return at;
     }
 
-    hc::ByteWriter& out_;
-    std::size_t at_;
+    std::uint8_t* at_ = nullptr;
+    std::uint8_t* end_ = nullptr;
 };
 
 // Takes values one after another from a record of fixed size.
