@@ -22,6 +22,12 @@
 // does as well at 50,000. The second host is made only for a script that
 // saved a state: one that saved none has nothing to restore, and the second
 // host would only run its chunk again, its game calls refused outside a tick.
+//
+// Where an input's time goes, measured last: the whole-game hash and the two
+// ticks a quarter each, the Simulation made, restored and let go a fifth, the
+// sandbox and its chunk a seventh, the World given back a tenth. The events
+// handed to the script are copied only for the kinds that have some, so a
+// Simulation made for two ticks reserves no room for the others.
 
 #include <cstddef>
 #include <cstdint>
