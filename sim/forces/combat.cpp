@@ -441,6 +441,13 @@ void Combat::group_buckets() {
 }
 
 void Combat::map_cells() {
+    // Only the slots set last time are emptied: the box may have 4,096 slots
+    // for a few hundred cells, and filling it all every tick cost more than
+    // the searches through it.
+    for (const std::uint32_t slot : grid_set) {
+        cell_grid[slot] = kNoCell;
+    }
+    grid_set.clear();
     grid_width = 0;
     grid_height = 0;
     if (cells.empty()) {
@@ -464,10 +471,14 @@ void Combat::map_cells() {
     grid_y = cells.front().cell_y;
     grid_width = static_cast<std::uint32_t>(width);
     grid_height = static_cast<std::uint32_t>(height);
-    cell_grid.assign(static_cast<std::size_t>(width * height), kNoCell);
+    if (cell_grid.size() < static_cast<std::size_t>(width * height)) {
+        cell_grid.resize(static_cast<std::size_t>(width * height), kNoCell);
+    }
     for (std::uint32_t c = 0; c < cells.size(); ++c) {
-        cell_grid[static_cast<std::size_t>(cells[c].cell_y - grid_y) * grid_width +
-                  static_cast<std::uint32_t>(cells[c].cell_x - grid_x)] = c;
+        const std::size_t slot = static_cast<std::size_t>(cells[c].cell_y - grid_y) * grid_width +
+                                 static_cast<std::uint32_t>(cells[c].cell_x - grid_x);
+        cell_grid[slot] = c;
+        grid_set.push_back(static_cast<std::uint32_t>(slot));
     }
 }
 

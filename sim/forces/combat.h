@@ -126,6 +126,8 @@ public:
     // Cell indices by position over the box of all cells, when it is small
     // enough (`grid_width` 0 otherwise).
     std::vector<std::uint32_t> cell_grid;
+    // The slots of `cell_grid` the last update set; all others hold kNoCell.
+    std::vector<std::uint32_t> grid_set;
     std::int32_t grid_x = 0;
     std::int32_t grid_y = 0;
     std::uint32_t grid_width = 0;

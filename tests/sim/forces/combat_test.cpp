@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/random.h"
@@ -324,6 +326,40 @@ TEST(CombatIndex, CellLookupEdgesMatchTheReference) {
             }
         }
         field.combat.update();
+        expect_index_matches_reference(field.combat);
+    }
+}
+
+// One index updated as its crowd moves: a box that grows, shrinks, moves off,
+// gives way to the row search and comes back keeps no cell of an earlier one.
+TEST(CombatIndex, EachUpdateOfOneIndexMatchesTheReferenceAsTheCrowdMoves) {
+    const std::int32_t r = Combat::kReach;
+    const std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> steps = {
+        {{100, 100}, {100 + 40 * r, 100 + 30 * r}},
+        {{100 + 20 * r, 100 + 10 * r}},
+        {{-5, -5}, {100 + 3000 * r, 100}},
+        {{100, 100}, {100 + 40 * r, 100 + 30 * r}, {100 + 20 * r, 100 + 10 * r}},
+        {{300, 200}},
+    };
+    Battlefield field;
+    field.war(0, 1);
+    halvkit::core::Random random;
+    random.seed(47, 2);
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE(step);
+        field.world.erase_soldiers([](const Soldier&) { return true; });
+        for (const auto& [cx, cy] : steps[step]) {
+            for (int k = 0; k < 30; ++k) {
+                Soldier s;
+                s.owner = static_cast<std::uint8_t>(random.below(2));
+                s.figure = fixture::kSwordsman;
+                s.x = (cx + static_cast<std::int32_t>(random.below(241)) - 120) * 512;
+                s.y = (cy + static_cast<std::int32_t>(random.below(241)) - 120) * 512;
+                field.world.add_soldier(s);
+            }
+        }
+        field.combat.update();
+        ASSERT_FALSE(field.combat.entries.empty());
         expect_index_matches_reference(field.combat);
     }
 }
