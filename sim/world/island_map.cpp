@@ -1,7 +1,11 @@
 #include "sim/world/island_map.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "assets/building_table.h"
 #include "assets/island_file.h"
@@ -23,6 +27,18 @@ constexpr std::int32_t kRuin = 12;        // RUINE
 constexpr std::int32_t kBeachRuin = 29;   // STRANDRUINE
 constexpr std::int32_t kRawMaterial = 9;  // ROHSTOFF
 constexpr std::int32_t kGrowing = 10;     // ROHSTWACHS
+
+// "<what> <id> <where> <x>,<y>" made in one go: a damaged island file can warn
+// for each of its thousands of tiles, and joining five strings a warning cost
+// more than reading the tile.
+std::string placed_message(const char* what, std::uint32_t id, const char* where, std::int64_t x,
+                           std::int64_t y) {
+    char text[128];
+    const int length =
+        std::snprintf(text, sizeof text, "%s %" PRIu32 " %s %" PRId64 ",%" PRId64, what, id, where, x, y);
+    return std::string(text,
+                       static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+}
 
 // A crop or raw-material ware byte that does not mark a settlement's field.
 bool settlement_ware(std::uint8_t ware) {
@@ -136,8 +152,7 @@ Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, st
     const std::int64_t foot_h = odd ? s0 : s1;
     if (x < 0 || y < 0 || x + foot_w > static_cast<std::int64_t>(width) ||
         y + foot_h > static_cast<std::int64_t>(height)) {
-        return Error{ErrorKind::invalid, "building " + std::to_string(type.id) + " does not fit at " +
-                                             std::to_string(x) + "," + std::to_string(y)};
+        return Error{ErrorKind::invalid, placed_message("building", type.id, "does not fit at", x, y)};
     }
     if (s0 <= 0 || s1 <= 0) {
         return Ok{};
@@ -275,8 +290,7 @@ IslandMap IslandMap::from_island(const assets::Island& island, const assets::Bui
             const std::uint32_t id = static_cast<std::uint32_t>(tile.id) + 20000;
             const assets::BuildingType* type = table.by_id(id);
             if (type == nullptr) {
-                warn("unknown building id " + std::to_string(id) + " at " + std::to_string(tile.x) + "," +
-                     std::to_string(tile.y));
+                warn(placed_message("unknown building id", id, "at", tile.x, tile.y));
                 continue;
             }
             const std::uint32_t bits = tile.bits;
