@@ -216,7 +216,12 @@ void write_plane(Writer& out, const std::vector<T>& values) {
     const std::uint64_t n = values.size();
     if (runs * (4 + sizeof(T)) >= n * sizeof(T)) {
         out.u8(kRaw);
-        for (const T value : values) put(out, value);
+        if constexpr (sizeof(T) == 1) {
+            // A byte plane is its own bytes: appended whole, not a byte a call.
+            out.out.append(std::span<const std::uint8_t>(values.data(), values.size()));
+        } else {
+            for (const T value : values) put(out, value);
+        }
         return;
     }
     out.u8(kRuns);
