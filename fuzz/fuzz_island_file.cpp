@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "assets/building_table.h"
@@ -22,8 +23,6 @@
 #include "sim/world/world.h"
 
 namespace fs = std::filesystem;
-
-namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::SampleFolder sample("fuzz-island-file");
@@ -36,13 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (loaded.error().message.empty()) std::abort();
         return 0;
     }
-    const tavro::sim::WorldIsland& island = loaded.value();
+    tavro::sim::WorldIsland& island = loaded.value();
     if (island.x != 0 || island.y != 0) std::abort();
     if (island.map.width > tavro::sim::World::kMaxSide || island.map.height > tavro::sim::World::kMaxSide) {
         return 0;
     }
     tavro::sim::World world(island.map.width, island.map.height);
-    auto placed = tavro::editor::add_island(world, island, 0, 0, sample.buildings);
+    // The loaded island is not looked at again, so it is handed over whole.
+    auto placed = tavro::editor::add_island(world, std::move(island), 0, 0, sample.buildings);
     if (!placed.ok()) {
         if (placed.error().message.empty()) std::abort();
         return 0;
