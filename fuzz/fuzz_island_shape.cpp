@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -114,20 +115,19 @@ HALVKIT_UNTRACED std::uint64_t shape_island_digest(tavro_fuzz::GenerationDigest&
     d.add(h.template_number).add(h.size_class).add(h.climate).add(h.no_template).add(h.deposits.size());
     d.add(h.player_bits).add(h.state_a).add(h.epoch).add(h.fertility).add(h.drought).add(h.drought_time);
     d.add(h.explored).add(h.drought_start).add(h.craters.size()).add(h.flag2).add(h.raw.size());
-    // A layer's values go in at once: one call of the digest's own (traced)
-    // copy instead of two a tile.
-    std::vector<std::uint64_t> values;
+    // A layer's values are written straight into the digest's room: no copy
+    // of them and no buffer to clear first, both traced a value at a time.
     for (const auto& layer : island.layers) {
-        // Written through a pointer: push_back would be traced as a function
-        // of its own.
-        values.resize(2 * layer.size());
-        std::uint64_t* to = values.data();
-        for (const tavro::assets::IslandTile& tile : layer) {
-            *to++ = std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 | std::uint64_t{tile.y} << 32;
-            *to++ = tile.bits;
-        }
         d.add(layer.size());
-        d.add_text(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
+        std::uint8_t* to = d.room(16 * layer.size());
+        for (const tavro::assets::IslandTile& tile : layer) {
+            const std::uint64_t place =
+                std::uint64_t{tile.id} | std::uint64_t{tile.x} << 16 | std::uint64_t{tile.y} << 32;
+            const std::uint64_t bits = tile.bits;
+            std::memcpy(to, &place, 8);
+            std::memcpy(to + 8, &bits, 8);
+            to += 16;
+        }
     }
     return d.finish();
 }

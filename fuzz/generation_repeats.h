@@ -41,6 +41,14 @@ public:
         put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         return *this;
     }
+    // Room for `size` bytes, counted as added, that the caller fills in
+    // place: values written there need no buffer of their own.
+    std::uint8_t* room(std::size_t size) {
+        if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
+        std::uint8_t* const at = bytes_.data() + used_;
+        used_ += size;
+        return at;
+    }
     std::uint64_t finish() {
         const std::uint64_t digest =
             halvkit::core::xxh64(std::span<const std::uint8_t>(bytes_.data(), used_), 0);
@@ -51,9 +59,7 @@ public:
 private:
     void put(const std::uint8_t* data, std::size_t size) {
         if (size == 0) return;
-        if (bytes_.size() - used_ < size) bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
-        std::memcpy(bytes_.data() + used_, data, size);
-        used_ += size;
+        std::memcpy(room(size), data, size);
     }
 
     std::vector<std::uint8_t> bytes_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "halvkit/core/byte_io.h"
+#include "halvkit/core/untraced.h"
 
 namespace halvkit::core {
 
@@ -45,7 +46,9 @@ std::uint64_t xxh_merge(std::uint64_t acc, std::uint64_t val) {
 
 }  // namespace
 
-std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
+// Its steps depend on the length alone: nothing for a fuzzer to trace, and
+// the generation targets hash every tile they make.
+HALVKIT_UNTRACED std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
     const std::size_t len = bytes.size();
     std::size_t p = 0;
     std::uint64_t h;
