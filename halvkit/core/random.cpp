@@ -1,8 +1,12 @@
 #include "halvkit/core/random.h"
 
+#include "halvkit/core/untraced.h"
+
 namespace halvkit::core {
 
-std::uint32_t Random::below(std::uint32_t n) {
+// Its test of a draw tells nothing of the input whose work draws it, and the
+// generators draw on nearly every tile.
+HALVKIT_UNTRACED std::uint32_t Random::below(std::uint32_t n) {
     if (n == 0) {
         return 0;
     }

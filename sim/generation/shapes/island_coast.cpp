@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
@@ -14,7 +15,6 @@ namespace {
 namespace ids = assets::id::island_shape;
 
 constexpr std::uint8_t kNoPiece = kNoCoastPiece;
-constexpr std::uint32_t kNobody = 7;  // city and player of natural ground
 
 // The piece of a tile as a byte: kind × 4 + rotation, kNoPiece for none.
 constexpr std::uint8_t encode(CoastKind kind, int rotation) {
@@ -86,12 +86,6 @@ constexpr std::array<std::uint8_t, 512> make_piece_table() {
 // Every pair of land value (the high half) and mask, worked out once.
 constexpr std::array<std::uint8_t, 512> kPieces = make_piece_table();
 
-std::uint32_t tile_bits(std::uint8_t rotation, std::uint32_t animation, std::uint8_t number,
-                        std::uint32_t value) {
-    return (rotation & 3u) | (animation & 15u) << 2 | std::uint32_t{number} << 6 | kNobody << 14 |
-           (value & 31u) << 17 | kNobody << 22;
-}
-
 // The pieces of open water, from a tile's depth class and its four sides'.
 enum WaterLook : std::uint8_t { kShallow, kMiddle, kDeep, kMiddleEdge, kDeepEdge };
 constexpr std::array<std::uint32_t, 5> kWaterIds = {ids::kShallowWater, ids::kMiddleWater, ids::kDeepWater,
@@ -158,10 +152,7 @@ TilePlacer::TilePlacer(std::int32_t w, std::int32_t h, std::uint8_t island_numbe
 void TilePlacer::place(Random& random, std::uint32_t id, std::int32_t x, std::int32_t y,
                        std::uint8_t rotation, std::uint8_t animation) {
     index[at(x, y)] = static_cast<std::int32_t>(tiles.size());
-    const std::uint32_t value = random.next();
-    tiles.push_back(assets::IslandTile{static_cast<std::uint16_t>(id - 20000), static_cast<std::uint16_t>(x),
-                                       static_cast<std::uint16_t>(y),
-                                       tile_bits(rotation, animation, number, value)});
+    tiles.push_back(record(random, id, x, y, rotation, animation));
 }
 
 void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::uint32_t id,
@@ -169,7 +160,16 @@ void TilePlacer::replace(Random& random, std::int32_t x, std::int32_t y, std::ui
     assets::IslandTile& tile = tiles[static_cast<std::size_t>(index[at(x, y)])];
     const std::uint32_t animation = (tile.bits >> 2) & 15u;
     tile.id = static_cast<std::uint16_t>(id - 20000);
-    tile.bits = tile_bits(rotation, animation, number, random.next());
+    tile.bits = tile_bits(rotation, animation, random.next());
+}
+
+// One copy for the whole pass, and each tile's index set in an untraced loop:
+// the coast and the ground passes add a record on nearly every tile.
+HALVKIT_UNTRACED void TilePlacer::add_all(const assets::IslandTile* records, std::size_t count) {
+    const std::size_t first = tiles.size();
+    for (std::size_t k = 0; k < count; ++k)
+        index[at(records[k].x, records[k].y)] = static_cast<std::int32_t>(first + k);
+    tiles.insert(tiles.end(), records, records + count);
 }
 
 std::vector<std::uint8_t> land_distance(const LandMap& map) {
@@ -231,10 +231,16 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> coast_pieces(const LandMap& map) {
     return pieces;
 }
 
-void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
+// A record on nearly every tile, its kind read off the pieces worked out
+// before: the steps are alike for every map of a size, nothing for a fuzzer
+// to trace. The records are made in a buffer of their own and join the layer
+// at once.
+HALVKIT_UNTRACED void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
     const std::vector<std::uint8_t> distance = land_distance(map);
     const std::vector<std::uint8_t> waters = water_looks(depth_classes(map, distance, random), map);
     const std::vector<std::uint8_t> pieces = coast_pieces(map);
+    const std::unique_ptr<assets::IslandTile[]> laid(new assets::IslandTile[map.cells.size()]);
+    std::size_t count = 0;
     for (std::int32_t y = 0; y < map.height; ++y) {
         for (std::int32_t x = 0; x < map.width; ++x) {
             const std::size_t i = map.at(x, y);
@@ -279,10 +285,11 @@ void lay_coast(const LandMap& map, TilePlacer& placer, Random& random) {
                     break;
                 }
             }
-            placer.place(random, id, x, y, rotation, animation);
+            laid[count++] = placer.record(random, id, x, y, rotation, animation);
             placer.done[i] = 1;
         }
     }
+    placer.add_all(laid.get(), count);
 }
 
 }  // namespace tavro::sim::shapes

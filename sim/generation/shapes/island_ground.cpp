@@ -2,8 +2,10 @@
 // is high, dry ground and meadows on the open land between.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes {
@@ -192,16 +194,22 @@ void lay_ground(std::span<const std::uint32_t> ids, Ground& ground, std::int32_t
     }
 }
 
-void place_ground(const Ground& ground, TilePlacer& placer, Random& random) {
+// A record on every free land tile, the same steps for every map of a size:
+// nothing for a fuzzer to trace. The records are made in a buffer of their
+// own and join the layer at once.
+HALVKIT_UNTRACED void place_ground(const Ground& ground, TilePlacer& placer, Random& random) {
+    const std::unique_ptr<assets::IslandTile[]> laid(new assets::IslandTile[ground.ids.size()]);
+    std::size_t count = 0;
     for (std::int32_t y = 0; y < placer.height; ++y) {
         for (std::int32_t x = 0; x < placer.width; ++x) {
             const std::size_t i = placer.at(x, y);
             const std::uint32_t id = ground.ids[i];
             if (id == 0) continue;
             const auto rotation = static_cast<std::uint8_t>(ground.open[i] != 0 ? random.next() & 3 : 0);
-            placer.place(random, id, x, y, rotation, 0);
+            laid[count++] = placer.record(random, id, x, y, rotation, 0);
         }
     }
+    placer.add_all(laid.get(), count);
 }
 
 }  // namespace tavro::sim::shapes

@@ -279,6 +279,24 @@ struct TilePlacer {
     void place(Random& random, std::uint32_t id, std::int32_t x, std::int32_t y, std::uint8_t rotation,
                std::uint8_t animation);
     void replace(Random& random, std::int32_t x, std::int32_t y, std::uint32_t id, std::uint8_t rotation);
+    // The record place() adds, its variation the stream's next draw, without
+    // adding it.
+    assets::IslandTile record(Random& random, std::uint32_t id, std::int32_t x, std::int32_t y,
+                              std::uint8_t rotation, std::uint8_t animation) const {
+        return assets::IslandTile{static_cast<std::uint16_t>(id - 20000), static_cast<std::uint16_t>(x),
+                                  static_cast<std::uint16_t>(y),
+                                  tile_bits(rotation, animation, random.next())};
+    }
+    // Records made in order by record() join the layer as place() would have
+    // added them one by one.
+    void add_all(const assets::IslandTile* records, std::size_t count);
+
+private:
+    static constexpr std::uint32_t kNobody = 7;  // city and player of natural ground
+    std::uint32_t tile_bits(std::uint8_t rotation, std::uint32_t animation, std::uint32_t value) const {
+        return (rotation & 3u) | (animation & 15u) << 2 | std::uint32_t{number} << 6 | kNobody << 14 |
+               (value & 31u) << 17 | kNobody << 22;
+    }
 };
 
 // Per tile: 0 on land, on water the distance to land, 1..7, 8 beyond.
