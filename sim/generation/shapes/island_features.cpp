@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
 
 namespace tavro::sim::shapes {
@@ -54,6 +55,116 @@ bool free_land(const LandMap& map, const TilePlacer& placer, std::int32_t x0, st
         }
     }
     return true;
+}
+
+// The free land of a feature's boxes: read off the rows, or, once the tries
+// since the last piece placed have failed about as often as the map has
+// tiles for 64, off a table of the blocked tiles (water, or kept by a piece)
+// summed from the map's corner. The table tells at once when no box of a
+// side fits anywhere, so that the tries left need only draw.
+class FreeLand {
+public:
+    FreeLand(const LandMap& map, const TilePlacer& placer) : map_(map), placer_(placer) {}
+
+    bool free(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
+        if (!made_) return free_land(map_, placer_, x0, y0, x1, y1);
+        if (x0 < 0 || y0 < 0 || x1 >= map_.width || y1 >= map_.height) return x0 > x1 || y0 > y1;
+        return x0 > x1 || y0 > y1 || blocked(x0, y0, x1 + 1, y1 + 1) == 0;
+    }
+    // A try has failed; true when the table, made now or before, finds no
+    // box of that side on free land.
+    bool failed(std::int32_t side) {
+        if (!made_) {
+            ++failures_;
+            if (failures_ * 64 < map_.cells.size()) return false;
+            make();
+        }
+        if (!looked_) {
+            looked_ = true;
+            fits_nowhere_ = !fits_somewhere(side);
+        }
+        return fits_nowhere_;
+    }
+    // A piece was placed: the table and the count of failures start again.
+    void changed() {
+        made_ = false;
+        looked_ = false;
+        failures_ = 0;
+    }
+
+private:
+    // Blocked tiles in columns x0..x1 and rows y0..y1, exclusive at the high
+    // ends.
+    std::uint32_t blocked(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
+        const std::uint32_t* const s = sums_.data();
+        const auto w = static_cast<std::size_t>(map_.width) + 1;
+        const auto at = [w](std::int32_t x, std::int32_t y) {
+            return static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+        };
+        return s[at(x1, y1)] - s[at(x0, y1)] - s[at(x1, y0)] + s[at(x0, y0)];
+    }
+    void make();
+    bool fits_somewhere(std::int32_t side) const;
+
+    const LandMap& map_;
+    const TilePlacer& placer_;
+    std::vector<std::uint32_t> sums_;  // (width + 1) × (height + 1), row and column 0 all 0
+    std::size_t failures_ = 0;
+    bool made_ = false;
+    bool looked_ = false;
+    bool fits_nowhere_ = false;
+};
+
+// The same steps for every map of a size: nothing for a fuzzer to trace.
+// Not inlined, as the caller's tracing would then cover it.
+[[gnu::noinline]] HALVKIT_UNTRACED void FreeLand::make() {
+    const std::int32_t w = map_.width;
+    const std::int32_t h = map_.height;
+    const auto stride = static_cast<std::size_t>(w) + 1;
+    sums_.resize(stride * (static_cast<std::size_t>(h) + 1));
+    std::uint32_t* const s = sums_.data();
+    for (std::size_t x = 0; x < stride; ++x) s[x] = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* const land = map_.cells.data() + map_.at(0, y);
+        const std::uint8_t* const done = placer_.done.data() + placer_.at(0, y);
+        std::uint32_t* const above = s + static_cast<std::size_t>(y) * stride;
+        std::uint32_t* const row = above + stride;
+        row[0] = 0;
+        std::uint32_t along = 0;
+        for (std::int32_t x = 0; x < w; ++x) {
+            along += (land[x] ^ 1u) | (done[x] != 0 ? 1u : 0u);
+            row[x + 1] = above[x + 1] + along;
+        }
+    }
+    made_ = true;
+}
+
+[[gnu::noinline]] HALVKIT_UNTRACED bool FreeLand::fits_somewhere(std::int32_t side) const {
+    const auto stride = static_cast<std::size_t>(map_.width) + 1;
+    const auto across = static_cast<std::size_t>(side);
+    for (std::int32_t y = 0; y + side <= map_.height; ++y) {
+        const std::uint32_t* const top = sums_.data() + static_cast<std::size_t>(y) * stride;
+        const std::uint32_t* const bottom = top + across * stride;
+        for (std::size_t x = 0; x + across < stride; ++x) {
+            if (bottom[x + across] - bottom[x] - top[x + across] + top[x] == 0) return true;
+        }
+    }
+    return false;
+}
+
+// The draws of tries that cannot pass: the box's corner, and beside a lake
+// its offset too. Nothing for a fuzzer to trace.
+[[gnu::noinline]] HALVKIT_UNTRACED void draw_failing_tries(Random& random, std::uint64_t tries,
+                                                           std::uint32_t across, std::uint32_t down,
+                                                           bool beside_lake) {
+    for (std::uint64_t t = 0; t < tries; ++t) {
+        random.below(across);
+        random.below(down);
+        if (beside_lake) {
+            random.below(45);
+            random.below(45);
+        }
+    }
 }
 
 // The slope ring round a piece of size s at (x, y), corners turned outwards.
@@ -281,11 +392,13 @@ std::uint32_t place_feature(const LandMap& map, const std::vector<Lake>& lakes, 
     const std::int32_t s = ask.size;
     const std::uint64_t limit = std::uint64_t{ask.count} * 40 + 400;
     std::uint32_t placed = 0;
+    FreeLand free(map, placer);
     for (std::uint64_t tries = 0; placed < ask.count && tries < limit; ++tries) {
         if (map.width <= s + 4 || map.height <= s + 4) break;
-        const auto a = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.width - s - 4)));
-        const auto b =
-            static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(map.height - s - 4)));
+        const auto across = static_cast<std::uint32_t>(map.width - s - 4);
+        const auto down = static_cast<std::uint32_t>(map.height - s - 4);
+        const auto a = static_cast<std::int32_t>(random.below(across));
+        const auto b = static_cast<std::int32_t>(random.below(down));
         std::int32_t x = a + 2;
         std::int32_t y = b + 2;
         if (ask.lake != nullptr) {
@@ -298,7 +411,16 @@ std::uint32_t place_feature(const LandMap& map, const std::vector<Lake>& lakes, 
             const bool apart = std::max(std::abs(s / 2 + u - 22), std::abs(s / 2 + t - 22)) >= 9;
             if (!inside || !apart) continue;
         }
-        if (!free_land(map, placer, x - 2, y - 2, x + s + 1, y + s + 1)) continue;
+        if (!free.free(x - 2, y - 2, x + s + 1, y + s + 1)) {
+            // Until a piece is placed the land stays as it is: where no box
+            // fits, the tries left fail alike.
+            if (free.failed(s + 4)) {
+                draw_failing_tries(random, limit - tries - 1, across, down, ask.lake != nullptr);
+                break;
+            }
+            continue;
+        }
+        free.changed();
         const std::uint32_t id = ask.ids[random.below(static_cast<std::uint32_t>(ask.ids.size()))];
         const auto rotation = static_cast<std::uint8_t>(random.next() & 3);
         placer.place(random, id, x, y, rotation, 0);
