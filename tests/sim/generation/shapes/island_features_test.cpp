@@ -193,24 +193,75 @@ TEST(FeaturePlacer, VolcanoHasNoRiverAndDrawsNoChanceOfOne) {
 }
 
 TEST(FeaturePlacer, GivesUpAfterItsTries) {
-    for (const std::uint32_t count : {1u, 3u}) {
-        SCOPED_TRACE(count);
+    const Lake lake{15, 12};
+    struct Case {
+        std::uint32_t count;
+        bool beside_lake;
+    };
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.beside_lake ? " beside a lake" : ""));
         // Land everywhere, but all of it kept by other pieces.
         const LandMap map = fixture::land_block(30, 24, 0);
         TilePlacer placer(30, 24, 0);
         std::fill(placer.done.begin(), placer.done.end(), 1);
         Random random;
-        random.seed(count, 0);
+        random.seed(c.count, 0);
         Random by_hand = random;
-        EXPECT_EQ(
-            place_feature(map, {}, FeatureAsk{count, 4, ids::kBigMountain, true, nullptr}, placer, random),
-            0u);
-        for (std::uint32_t t = 0; t < count * 40 + 400; ++t) {
+        const FeatureAsk ask{c.count, 4, ids::kBigMountain, true, c.beside_lake ? &lake : nullptr};
+        EXPECT_EQ(place_feature(map, {lake}, ask, placer, random), 0u);
+        // Every try draws its corner, and beside a lake its offset too.
+        for (std::uint32_t t = 0; t < c.count * 40 + 400; ++t) {
             (void)by_hand.below(30 - 8);
             (void)by_hand.below(24 - 8);
+            if (c.beside_lake) {
+                (void)by_hand.below(45);
+                (void)by_hand.below(45);
+            }
         }
         EXPECT_EQ(random, by_hand);
         EXPECT_TRUE(placer.tiles.empty());
+    }
+}
+
+TEST(FeaturePlacer, FindsTheOneFreeCornerAfterManyFailedTries) {
+    // Land everywhere, all kept but a block of 9 × 9 tiles: a big mountain
+    // with its margin fits there at four corners of the 22 × 16 drawn, so
+    // most tries fail first, and every later one is read off the same land.
+    const LandMap map = fixture::land_block(30, 24, 0);
+    for (const std::uint64_t seed : {5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        TilePlacer placer(30, 24, 0);
+        std::fill(placer.done.begin(), placer.done.end(), 1);
+        for (std::int32_t y = 11; y < 20; ++y)
+            for (std::int32_t x = 17; x < 26; ++x) placer.done[placer.at(x, y)] = 0;
+        Random random;
+        random.seed(seed, 9);
+        Random by_hand = random;
+        EXPECT_EQ(place_feature(map, {}, FeatureAsk{1, 4, ids::kBigMountain, false, nullptr}, placer, random),
+                  1u);
+        std::uint32_t failed = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        for (;;) {
+            x = static_cast<std::int32_t>(by_hand.below(22)) + 2;
+            y = static_cast<std::int32_t>(by_hand.below(16)) + 2;
+            if (x - 2 >= 17 && x + 5 < 26 && y - 2 >= 11 && y + 5 < 20) break;
+            ++failed;
+        }
+        EXPECT_GT(failed, 12u);
+        // Its id, rotation and record, then the 20 tiles of its slope ring.
+        (void)by_hand.below(1);
+        (void)by_hand.next();
+        (void)by_hand.next();
+        for (int ring = 0; ring < 20; ++ring) {
+            const bool corner = ring == 0 || ring == 5 || ring == 14 || ring == 19;
+            if (!corner) (void)by_hand.next();
+            (void)by_hand.next();
+        }
+        EXPECT_EQ(random, by_hand);
+        ASSERT_EQ(placer.tiles.size(), 21u);
+        EXPECT_EQ(placer.tiles[0].x, x);
+        EXPECT_EQ(placer.tiles[0].y, y);
     }
 }
 
