@@ -116,8 +116,7 @@ private:
 };
 
 // The same steps for every map of a size: nothing for a fuzzer to trace.
-// Not inlined, as the caller's tracing would then cover it.
-[[gnu::noinline]] HALVKIT_UNTRACED void FreeLand::make() {
+HALVKIT_UNTRACED void FreeLand::make() {
     const std::int32_t w = map_.width;
     const std::int32_t h = map_.height;
     const auto stride = static_cast<std::size_t>(w) + 1;
@@ -139,7 +138,7 @@ private:
     made_ = true;
 }
 
-[[gnu::noinline]] HALVKIT_UNTRACED bool FreeLand::fits_somewhere(std::int32_t side) const {
+HALVKIT_UNTRACED bool FreeLand::fits_somewhere(std::int32_t side) const {
     const auto stride = static_cast<std::size_t>(map_.width) + 1;
     const auto across = static_cast<std::size_t>(side);
     for (std::int32_t y = 0; y + side <= map_.height; ++y) {
@@ -154,9 +153,8 @@ private:
 
 // The draws of tries that cannot pass: the box's corner, and beside a lake
 // its offset too. Nothing for a fuzzer to trace.
-[[gnu::noinline]] HALVKIT_UNTRACED void draw_failing_tries(Random& random, std::uint64_t tries,
-                                                           std::uint32_t across, std::uint32_t down,
-                                                           bool beside_lake) {
+HALVKIT_UNTRACED void draw_failing_tries(Random& random, std::uint64_t tries, std::uint32_t across,
+                                         std::uint32_t down, bool beside_lake) {
     for (std::uint64_t t = 0; t < tries; ++t) {
         random.below(across);
         random.below(down);
