@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "halvkit/core/untraced.h"
@@ -28,7 +29,8 @@ std::int32_t clamp_side(std::uint16_t side) {
 
 // The first cell of the row from `from` on whose value is not `value`, or w;
 // eight cells are compared at a time, as runs are long.
-std::int32_t run_end(const std::uint8_t* row, std::int32_t from, std::int32_t w, std::uint8_t value) {
+HALVKIT_UNTRACED std::int32_t run_end(const std::uint8_t* row, std::int32_t from, std::int32_t w,
+                                      std::uint8_t value) {
     const std::uint64_t pattern = 0x0101010101010101ull * value;
     std::int32_t x = from;
     for (; x + 8 <= w; x += 8) {
@@ -45,34 +47,49 @@ std::int32_t run_end(const std::uint8_t* row, std::int32_t from, std::int32_t w,
     return w;
 }
 
-// A stretch of cells of one land value along a row, exclusive at x1.
+// A stretch of cells of one land value along a row, exclusive at x1, and
+// its place among the masses.
 struct Run {
     std::int32_t y = 0;
     std::int32_t x0 = 0;
     std::int32_t x1 = 0;
     std::uint8_t value = 0;
+    std::uint8_t edge = 0;   // at a root: its mass touches the map's edge
+    std::size_t parent = 0;  // the run it was joined to, itself at a root
 };
 
 // The runs of a map, row by row, joined where they touch from one row to the
 // next: a join keeps the earlier run as the root, so a mass's root is the run
-// of its first cell in scan order.
+// of its first cell in scan order. Finding and joining the runs takes the
+// same steps for every map of its runs: its tests tell a fuzzer nothing of
+// the island, and its runs are counted first, so that they are laid in one
+// array rather than added one by one.
 class RunMasses {
 public:
-    explicit RunMasses(const LandMap& map) {
+    HALVKIT_UNTRACED explicit RunMasses(const LandMap& map) {
         const std::int32_t w = map.width;
+        std::size_t count = 0;
+        for (std::int32_t y = 0; y < map.height && w > 0; ++y) {
+            const std::uint8_t* row = map.cells.data() + map.at(0, y);
+            for (std::int32_t x0 = 0; x0 < w; ++count) x0 = run_end(row, x0 + 1, w, row[x0]);
+        }
+        runs_.reset(new Run[count]);
         std::size_t previous = 0;  // the first run of the row above
         for (std::int32_t y = 0; y < map.height && w > 0; ++y) {
             const std::uint8_t* row = map.cells.data() + map.at(0, y);
-            const std::size_t first = runs_.size();
+            const std::size_t first = count_;
+            const bool edge_row = y == 0 || y + 1 == map.height;
             for (std::int32_t x0 = 0; x0 < w;) {
                 const std::uint8_t value = row[x0];
                 const std::int32_t x1 = run_end(row, x0 + 1, w, value);
-                add(Run{y, x0, x1, value}, y == 0 || y + 1 == map.height || x0 == 0 || x1 == w);
+                const bool edge = edge_row || x0 == 0 || x1 == w;
+                runs_[count_] = Run{y, x0, x1, value, static_cast<std::uint8_t>(edge ? 1 : 0), count_};
+                ++count_;
                 x0 = x1;
             }
             // Each run meets the runs above that share a column with it.
             std::size_t above = previous;
-            for (std::size_t r = first; y > 0 && r < runs_.size(); ++r) {
+            for (std::size_t r = first; y > 0 && r < count_; ++r) {
                 const Run& run = runs_[r];
                 while (runs_[above].x1 <= run.x0) ++above;
                 for (std::size_t a = above; a < first && runs_[a].x0 < run.x1; ++a) {
@@ -83,35 +100,30 @@ public:
         }
     }
 
-    const std::vector<Run>& runs() const { return runs_; }
-    std::size_t root(std::size_t r) {
-        while (parent_[r] != r) {
-            parent_[r] = parent_[parent_[r]];
-            r = parent_[r];
+    std::size_t size() const { return count_; }
+    const Run& run(std::size_t r) const { return runs_[r]; }
+    HALVKIT_UNTRACED std::size_t root(std::size_t r) {
+        while (runs_[r].parent != r) {
+            runs_[r].parent = runs_[runs_[r].parent].parent;
+            r = runs_[r].parent;
         }
         return r;
     }
     // The mass of the root touches the map's edge.
-    bool at_edge(std::size_t root) const { return edge_[root] != 0; }
+    bool at_edge(std::size_t root) const { return runs_[root].edge != 0; }
 
 private:
-    void add(const Run& run, bool edge) {
-        parent_.push_back(runs_.size());
-        edge_.push_back(edge ? 1 : 0);
-        runs_.push_back(run);
-    }
-    void join(std::size_t a, std::size_t b) {
+    HALVKIT_UNTRACED void join(std::size_t a, std::size_t b) {
         a = root(a);
         b = root(b);
         if (a == b) return;
         if (b < a) std::swap(a, b);
-        parent_[b] = a;
-        edge_[a] = static_cast<std::uint8_t>(edge_[a] | edge_[b]);
+        runs_[b].parent = a;
+        runs_[a].edge = static_cast<std::uint8_t>(runs_[a].edge | runs_[b].edge);
     }
 
-    std::vector<Run> runs_;
-    std::vector<std::size_t> parent_;
-    std::vector<std::uint8_t> edge_;
+    std::unique_ptr<Run[]> runs_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace
@@ -321,33 +333,35 @@ void one_island(LandMap& map) {
     keep_one_island(map);
 }
 
-IslandKept keep_one_island(LandMap& map) {
-    // Land and water masses from runs of cells rather than cell by cell: the
-    // largest land mass (the first in scan order of equal ones) stays, other
-    // land turns to water, and water that does not reach the map's edge
-    // turns to land.
+// Land and water masses from runs of cells rather than cell by cell: the
+// largest land mass (the first in scan order of equal ones) stays, other land
+// turns to water, and water that does not reach the map's edge turns to land.
+// Like the runs' own steps, the masses' sizes and turns tell a fuzzer nothing
+// the result does not.
+HALVKIT_UNTRACED IslandKept keep_one_island(LandMap& map) {
     RunMasses masses(map);
-    const std::vector<Run>& runs = masses.runs();
-    std::vector<std::uint64_t> size(runs.size(), 0);
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        if (runs[r].value != 0) size[masses.root(r)] += static_cast<std::uint64_t>(runs[r].x1 - runs[r].x0);
+    const std::size_t runs = masses.size();
+    const std::unique_ptr<std::uint64_t[]> size(new std::uint64_t[runs]());
+    for (std::size_t r = 0; r < runs; ++r) {
+        const Run& run = masses.run(r);
+        if (run.value != 0) size[masses.root(r)] += static_cast<std::uint64_t>(run.x1 - run.x0);
     }
-    std::size_t kept = runs.size();
+    std::size_t kept = runs;
     std::uint64_t best = 0;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (std::size_t r = 0; r < runs; ++r) {
         if (size[r] > best) {
             best = size[r];
             kept = r;
         }
     }
     IslandKept result;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const Run& run = runs[r];
+    for (std::size_t r = 0; r < runs; ++r) {
+        const Run& run = masses.run(r);
         const std::size_t root = masses.root(r);
         const std::uint8_t now = run.value != 0 ? (root == kept ? 1 : 0) : (masses.at_edge(root) ? 0 : 1);
         const auto length = static_cast<std::size_t>(run.x1 - run.x0);
         if (now != run.value) {
-            std::fill_n(map.cells.begin() + static_cast<std::ptrdiff_t>(map.at(run.x0, run.y)), length, now);
+            std::memset(map.cells.data() + map.at(run.x0, run.y), now, length);
             result.changed = true;
         }
         result.land += now * length;
