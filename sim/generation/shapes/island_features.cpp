@@ -198,20 +198,29 @@ public:
 
     const std::vector<Piece>& pieces() const { return pieces_; }
 
+    // The lookups of the walk: each tile's land and claims, the same steps
+    // wherever a river runs, nothing for a fuzzer to trace. Only the walk's
+    // own choices are traced.
+
     // Free land that no piece has taken yet.
-    bool open(std::int32_t x, std::int32_t y) const {
-        return map_.land(x, y) && placer_.done[placer_.at(x, y)] == 0 && claim(x, y) == 0;
+    HALVKIT_UNTRACED bool open(std::int32_t x, std::int32_t y) const {
+        if (!map_.inside(x, y)) return false;
+        const std::size_t i = map_.at(x, y);
+        return (map_.cells[i] & (placer_.done[i] == 0 ? 1 : 0) & (placer_.claims[i] == 0 ? 1 : 0)) != 0;
     }
     // A side neighbour of the tile belongs to a piece before the newest.
-    bool touches_older(std::int32_t x, std::int32_t y) const {
+    HALVKIT_UNTRACED bool touches_older(std::int32_t x, std::int32_t y) const {
         const auto newest = static_cast<std::int32_t>(pieces_.size());
+        bool older = false;
         for (int d = 0; d < 4; ++d) {
-            const std::int32_t c = claim(x + kStepX[d], y + kStepY[d]);
-            if (c != 0 && c != newest) return true;
+            const std::int32_t nx = x + kStepX[d];
+            const std::int32_t ny = y + kStepY[d];
+            const std::int32_t c = map_.inside(nx, ny) ? placer_.claims[placer_.at(nx, ny)] : 0;
+            older = older || (c != 0 && c != newest);
         }
-        return false;
+        return older;
     }
-    std::int32_t claim(std::int32_t x, std::int32_t y) const {
+    HALVKIT_UNTRACED std::int32_t claim(std::int32_t x, std::int32_t y) const {
         return map_.inside(x, y) ? placer_.claims[placer_.at(x, y)] : 0;
     }
     void add(const Piece& piece) {
