@@ -46,8 +46,8 @@ std::uint32_t pick(std::span<const std::uint32_t> list, Random& random) {
 
 // Pairs in tile order put in their one order, higher values first and equal
 // values by their tile, by counting their values: equal values keep their
-// tile order. (A sort's comparisons are traced one by one in the fuzz build.)
-void sort_by_value(std::vector<GroundPair>& pairs) {
+// tile order. The same steps for any values: nothing for a fuzzer to trace.
+HALVKIT_UNTRACED void sort_by_value(std::vector<GroundPair>& pairs) {
     if (pairs.empty()) return;
     std::int32_t low = pairs.front().value;
     std::int32_t high = low;
@@ -64,8 +64,10 @@ void sort_by_value(std::vector<GroundPair>& pairs) {
     pairs = std::move(sorted);
 }
 
-std::vector<GroundPair> sorted_pairs(const Ground& ground, std::int32_t width, std::int32_t height,
-                                     Random& random) {
+// The ground noise at every open tile: alike for every map of a size,
+// nothing for a fuzzer to trace.
+HALVKIT_UNTRACED std::vector<GroundPair> sorted_pairs(const Ground& ground, std::int32_t width,
+                                                      std::int32_t height, Random& random) {
     const GroundSpacing spacing = ground_spacing(width, height);
     const Noise coarse = Noise::make(random, spacing.cell, width, height);
     const Noise fine = Noise::make(random, spacing.fine, width, height);
@@ -88,8 +90,11 @@ GroundSpacing ground_spacing(std::int32_t width, std::int32_t height) {
     return GroundSpacing{cell, std::max(cell / 3, 2)};
 }
 
-Ground plant_forest(const ShapeRequest& request, const LandMap& map, const TilePlacer& placer,
-                    Random& random) {
+// A tree or open ground on every free land tile, by the noise there: the
+// same steps for every map of a size, nothing for a fuzzer to trace. The open
+// tiles are listed in a buffer of their own and copied at once.
+HALVKIT_UNTRACED Ground plant_forest(const ShapeRequest& request, const LandMap& map,
+                                     const TilePlacer& placer, Random& random) {
     const GroundSpacing spacing = ground_spacing(map.width, map.height);
     const Noise coarse = Noise::make(random, spacing.cell, map.width, map.height);
     const Noise fine = Noise::make(random, spacing.fine, map.width, map.height);
@@ -103,19 +108,22 @@ Ground plant_forest(const ShapeRequest& request, const LandMap& map, const TileP
     Ground ground;
     ground.ids.assign(map.cells.size(), 0);
     ground.open.assign(map.cells.size(), 0);
+    const std::unique_ptr<std::int32_t[]> open(new std::int32_t[map.cells.size()]);
+    std::size_t count = 0;
     for (std::int32_t y = 0; y < map.height; ++y) {
         for (std::int32_t x = 0; x < map.width; ++x) {
             const std::size_t i = map.at(x, y);
             if (map.cells[i] == 0 || placer.done[i] != 0) continue;
             const std::int32_t v = (2 * coarse.sample(x, y) + fine.sample(x, y)) / 3;
             if (v < threshold) {
-                ground.tiles.push_back(static_cast<std::int32_t>(i));
+                open[count++] = static_cast<std::int32_t>(i);
                 ground.open[i] = 1;
             } else {
                 ground.ids[i] = pick(trees, random);
             }
         }
     }
+    ground.tiles.assign(open.get(), open.get() + count);
     return ground;
 }
 
