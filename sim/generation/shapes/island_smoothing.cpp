@@ -252,8 +252,10 @@ bool smooth(LandMap& map, Changes* changes) {
     return false;
 }
 
-void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance, std::vector<std::int32_t> ring,
-                     std::uint8_t last_level) {
+// Ring by ring, the same steps wherever the rings lie: nothing for a fuzzer
+// to trace.
+HALVKIT_UNTRACED void spread_distance(const LandMap& map, std::vector<std::uint8_t>& distance,
+                                      std::vector<std::int32_t> ring, std::uint8_t last_level) {
     std::vector<std::int32_t> next;
     for (std::uint32_t level = 1; level <= last_level && !ring.empty(); ++level) {
         next.clear();
