@@ -4,6 +4,7 @@
 // island's records describe.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -145,8 +146,9 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         if (c != 1) return c == 0 ? "uncovered" : "covered twice";
     }
     if (area != covered.size()) return "covered twice";
-    // The masks by hand: each_mask and the map's own would be traced as
-    // functions of their own.
+    // The masks by hand and the pieces off their table: each_mask, the map's
+    // own masks and coast_tile would be traced as functions of their own.
+    const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     const std::ptrdiff_t row = w;
     for (std::int32_t y = 0; y < ht; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
@@ -158,7 +160,7 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
                     ? static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
                                                 c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7)
                     : land.neighbours(x, y);
-            if (!coast_tile(*c != 0, mask)) return "no coast piece";
+            if (pieces[(*c != 0 ? 256u : 0u) + mask] == kNoCoastPiece) return "no coast piece";
         }
     }
     return {};
