@@ -202,8 +202,8 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> depth_classes(const LandMap& map,
 
 // Per tile: the byte of the coast piece that shows it, from its land and its
 // neighbours'. The same steps for every map of a size: nothing for a fuzzer
-// to trace, at every tile. The masks by hand, as each_mask and the map's own
-// would be traced as functions of their own.
+// to trace, at every tile. The masks by hand, as the map's own would be
+// traced as a function of its own.
 HALVKIT_UNTRACED std::vector<std::uint8_t> coast_pieces(const LandMap& map) {
     std::vector<std::uint8_t> pieces(map.cells.size(), kNoPiece);
     const std::int32_t w = map.width;

@@ -215,11 +215,15 @@ std::vector<Noise> make_octaves(std::int32_t spacing, std::int32_t w, std::int32
     return octaves;
 }
 
-OutlineField outline_field(const std::vector<Noise>& octaves, std::int32_t w, std::int32_t h,
-                           std::int32_t amplitude) {
+// The octaves' sum and the fall to the rim at every cell: the same steps for
+// every map of a size, nothing for a fuzzer to trace.
+HALVKIT_UNTRACED OutlineField outline_field(const std::vector<Noise>& octaves, std::int32_t w, std::int32_t h,
+                                            std::int32_t amplitude) {
     OutlineField field;
     field.values.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kWater);
-    field.inner.reserve(static_cast<std::size_t>(w - 2) * static_cast<std::size_t>(h - 2));
+    field.inner.resize(static_cast<std::size_t>(std::max(w - 2, 0)) *
+                       static_cast<std::size_t>(std::max(h - 2, 0)));
+    std::int32_t* inner = field.inner.data();
     const std::size_t further = octaves.size() > 2 ? octaves.size() - 2 : 0;
     const std::int32_t divisor =
         12 + (further > 0 ? 2 : 0) + static_cast<std::int32_t>(further > 1 ? further - 1 : 0);
@@ -248,7 +252,7 @@ OutlineField outline_field(const std::vector<Noise>& octaves, std::int32_t w, st
             }
             field.values[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                          static_cast<std::size_t>(x)] = v;
-            field.inner.push_back(v);
+            *inner++ = v;
         }
     }
     return field;
@@ -307,7 +311,8 @@ void clean_up(LandMap& map) {
     }
 }
 
-void close_corners(LandMap& map) {
+// The same steps for every map of a size: nothing for a fuzzer to trace.
+HALVKIT_UNTRACED void close_corners(LandMap& map) {
     // A 2 × 2 window's cells as four bits (north-west first, then north-east,
     // south-west, south-east); the two diagonal pairs are 0b0110 and 0b1001.
     constexpr std::uint32_t kDiagonal = 1u << 6 | 1u << 9;

@@ -65,9 +65,7 @@ bool has_coast_pieces(const LandMap& map, const Region& region) {
 // The tiles of the region that smoothing asks something of, in scan order:
 // land on the two outer rows and columns, and tiles no coast piece shows;
 // each as its index × 512 + its land × 256 + its mask. The same steps for
-// every tile: nothing for a fuzzer to trace, at every tile of every pass. The
-// masks are made by hand, as each_mask would be traced as a function of its
-// own.
+// every tile: nothing for a fuzzer to trace, at every tile of every pass.
 HALVKIT_UNTRACED void asking_tiles(const LandMap& map, const Region& region,
                                    std::vector<std::uint64_t>& asking) {
     const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();

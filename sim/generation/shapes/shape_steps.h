@@ -14,6 +14,7 @@
 #include "assets/island_file.h"
 #include "assets/island_shape_ids.h"
 #include "halvkit/core/random.h"
+#include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/island_shape.h"
 
 namespace tavro::sim::shapes {
@@ -79,10 +80,12 @@ inline constexpr std::array<std::uint8_t, 512> kWindowMasks = make_window_masks(
 // Calls visit(x, y, index, land, mask) for the tiles of columns x0..x1 and
 // rows y0..y1 (exclusive at the high ends, inside the map) in scan order,
 // until it returns false; false then. A window slides along each row, so a
-// tile costs the three cells of the column it takes in.
+// tile costs the three cells of the column it takes in. Its steps and the
+// visits' tests of each tile are alike for every map of a size: nothing for
+// a fuzzer to trace.
 template <typename Visit>
-bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-               Visit&& visit) {
+HALVKIT_UNTRACED bool each_mask(const LandMap& map, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                std::int32_t y1, Visit&& visit) {
     if (x0 >= x1) return true;
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;

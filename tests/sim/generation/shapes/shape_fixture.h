@@ -146,8 +146,8 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         if (c != 1) return c == 0 ? "uncovered" : "covered twice";
     }
     if (area != covered.size()) return "covered twice";
-    // The masks by hand and the pieces off their table: each_mask, the map's
-    // own masks and coast_tile would be traced as functions of their own.
+    // The masks by hand and the pieces off their table: the map's own masks
+    // and coast_tile would be traced as functions of their own.
     const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     const std::ptrdiff_t row = w;
     for (std::int32_t y = 0; y < ht; ++y) {
