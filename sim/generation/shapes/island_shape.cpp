@@ -2,6 +2,7 @@
 // island of its own shape, and the order of its stages.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,34 @@ private:
     std::size_t count_ = 0;
 };
 
+// The value at position k (below the count) of the values in order: by
+// their bytes from the highest, each round counting only the values whose
+// higher bytes are those found so far. Four rounds for any values, with no
+// comparison of two of them: nothing for a fuzzer to trace, where a sort's
+// comparisons would be traced one by one.
+HALVKIT_UNTRACED std::int32_t kth_smallest(const std::vector<std::int32_t>& values, std::uint64_t k) {
+    // The sign bit flipped, so that the values' order is their bytes' order.
+    constexpr std::uint32_t kSign = 0x80000000u;
+    std::uint32_t found = 0;  // the bytes found so far
+    std::uint32_t known = 0;  // their bits
+    for (std::uint32_t shift = 32; shift > 0;) {
+        shift -= 8;
+        std::array<std::uint64_t, 256> counts{};
+        for (const std::int32_t value : values) {
+            const std::uint32_t bits = static_cast<std::uint32_t>(value) ^ kSign;
+            counts[(bits >> shift) & 255u] += (bits & known) == found ? 1 : 0;
+        }
+        std::uint32_t byte = 0;
+        while (byte < 255 && k >= counts[byte]) {
+            k -= counts[byte];
+            ++byte;
+        }
+        found |= byte << shift;
+        known |= 255u << shift;
+    }
+    return static_cast<std::int32_t>(found ^ kSign);
+}
+
 }  // namespace
 
 std::uint8_t LandMap::neighbours(std::int32_t x, std::int32_t y) const {
@@ -248,7 +277,8 @@ HALVKIT_UNTRACED OutlineField outline_field(const std::vector<Noise>& octaves, s
                     const std::uint32_t over = (t >> 10) - 800u;
                     v -= static_cast<std::int32_t>((over * over) >> 7);
                 }
-                if (std::min({x - 1, y - 1, w - 2 - x, h - 2 - y}) <= 1) v -= 4096;
+                // Two by two: a list's smallest is a traced call of its own.
+                if (std::min(std::min(x - 1, y - 1), std::min(w - 2 - x, h - 2 - y)) <= 1) v -= 4096;
             }
             field.values[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                          static_cast<std::size_t>(x)] = v;
@@ -262,10 +292,7 @@ std::int32_t outline_threshold(std::vector<std::int32_t> inner, std::int32_t sha
     if (inner.empty()) return std::numeric_limits<std::int32_t>::max();
     const std::uint64_t n = inner.size();
     const std::uint64_t wanted = static_cast<std::uint64_t>(1080 - share - static_cast<std::int32_t>(jitter));
-    const std::uint64_t k = std::min((wanted * n) / 1000, n - 1);
-    const auto position = inner.begin() + static_cast<std::ptrdiff_t>(k);
-    std::nth_element(inner.begin(), position, inner.end());
-    return *position;
+    return kth_smallest(inner, std::min((wanted * n) / 1000, n - 1));
 }
 
 HALVKIT_UNTRACED LandMap threshold_map(const OutlineField& field, std::int32_t w, std::int32_t h,

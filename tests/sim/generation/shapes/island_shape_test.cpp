@@ -121,6 +121,34 @@ TEST(Outline, LandShareAndThreshold) {
     EXPECT_EQ(outline_threshold({3, 1, 2}, 380, 0), 3);
 }
 
+TEST(Outline, ThresholdIsTheValueAtItsPlaceInOrder) {
+    // Values of either sign, repeated, at the extremes, and differing only in
+    // their low or their high bytes.
+    constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+    const std::vector<std::vector<std::int32_t>> lists = {
+        {-5, 7, -5, 0, 7, 7, -300, 299, 1, -1, 0, 12, -4096, 4095},
+        {kLow, kHigh, 0, -1, 1, kLow, kHigh, 256, -256, 65536, -65536},
+        {0x01020304, 0x01020305, 0x01020303, 0x02020304, 0x01030304, 0x00020304, 0x01020404},
+        {42, 42, 42, 42, 42, 42, 42, 42, 42},
+    };
+    for (const std::vector<std::int32_t>& values : lists) {
+        std::vector<std::int32_t> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::uint64_t n = values.size();
+        for (const std::int32_t share : {380, 460, 560, 800}) {
+            for (const std::uint32_t jitter : {0u, 77u, 159u}) {
+                SCOPED_TRACE(testing::Message()
+                             << values.front() << " share " << share << " jitter " << jitter);
+                const std::uint64_t wanted =
+                    static_cast<std::uint64_t>(1080 - share - static_cast<std::int32_t>(jitter));
+                const std::uint64_t k = std::min(wanted * n / 1000, n - 1);
+                EXPECT_EQ(outline_threshold(values, share, jitter), sorted[k]);
+            }
+        }
+    }
+}
+
 TEST(Outline, FieldIsWaterOutsideItsInnerCells) {
     Random random;
     random.seed(1, 1);
