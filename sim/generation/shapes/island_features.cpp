@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "halvkit/core/untraced.h"
 #include "sim/generation/shapes/shape_steps.h"
@@ -96,7 +97,7 @@ private:
     // Blocked tiles in columns x0..x1 and rows y0..y1, exclusive at the high
     // ends.
     std::uint32_t blocked(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
-        const std::uint32_t* const s = sums_.data();
+        const std::uint32_t* const s = sums_.get();
         const auto w = static_cast<std::size_t>(map_.width) + 1;
         const auto at = [w](std::int32_t x, std::int32_t y) {
             return static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
@@ -108,7 +109,7 @@ private:
 
     const LandMap& map_;
     const TilePlacer& placer_;
-    std::vector<std::uint32_t> sums_;  // (width + 1) × (height + 1), row and column 0 all 0
+    std::unique_ptr<std::uint32_t[]> sums_;  // (width + 1) × (height + 1), row and column 0 all 0
     std::size_t failures_ = 0;
     bool made_ = false;
     bool looked_ = false;
@@ -120,8 +121,10 @@ HALVKIT_UNTRACED void FreeLand::make() {
     const std::int32_t w = map_.width;
     const std::int32_t h = map_.height;
     const auto stride = static_cast<std::size_t>(w) + 1;
-    sums_.resize(stride * (static_cast<std::size_t>(h) + 1));
-    std::uint32_t* const s = sums_.data();
+    // Every value is written below, so the table is not cleared first (a
+    // vector's clearing would be traced a value at a time).
+    if (!sums_) sums_.reset(new std::uint32_t[stride * (static_cast<std::size_t>(h) + 1)]);
+    std::uint32_t* const s = sums_.get();
     for (std::size_t x = 0; x < stride; ++x) s[x] = 0;
     for (std::int32_t y = 0; y < h; ++y) {
         const std::uint8_t* const land = map_.cells.data() + map_.at(0, y);
@@ -142,7 +145,7 @@ HALVKIT_UNTRACED bool FreeLand::fits_somewhere(std::int32_t side) const {
     const auto stride = static_cast<std::size_t>(map_.width) + 1;
     const auto across = static_cast<std::size_t>(side);
     for (std::int32_t y = 0; y + side <= map_.height; ++y) {
-        const std::uint32_t* const top = sums_.data() + static_cast<std::size_t>(y) * stride;
+        const std::uint32_t* const top = sums_.get() + static_cast<std::size_t>(y) * stride;
         const std::uint32_t* const bottom = top + across * stride;
         for (std::size_t x = 0; x + across < stride; ++x) {
             if (bottom[x + across] - bottom[x] - top[x + across] + top[x] == 0) return true;
