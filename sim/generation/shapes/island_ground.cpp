@@ -31,8 +31,9 @@ std::uint64_t total_weight(std::span<const WeightedId> list) {
     return total;
 }
 
-// The entry that `t` (below the list's total) falls on.
-const WeightedId& weighted(std::span<const WeightedId> list, std::uint32_t t) {
+// The entry that `t` (below the list's total) falls on. A walk of a fixed
+// table, drawn on every meadow tile: nothing for a fuzzer to trace.
+HALVKIT_UNTRACED const WeightedId& weighted(std::span<const WeightedId> list, std::uint32_t t) {
     for (const WeightedId& entry : list) {
         if (t < entry.weight) return entry;
         t -= entry.weight;
