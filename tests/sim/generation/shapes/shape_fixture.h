@@ -124,7 +124,9 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
     // and the footprints' areas adding up to the island's, no tile has two.
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
     std::uint64_t area = 0;
-    LandMap land(w, ht);
+    // The land the records describe, in a rim of water a tile wide: outside
+    // the island is water, and every tile's neighbours lie in the grid.
+    LandMap land(w + 2, ht + 2);
     const std::vector<PieceLook>& looks = piece_looks();
     const std::uint32_t expected_bits = std::uint32_t{request.number} << 6 | 7u << 14 | 7u << 22;
     for (const assets::IslandTile& tile : island.layers[0]) {
@@ -135,10 +137,12 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         area += static_cast<std::uint64_t>(s * s);
         const std::uint8_t value = look.water ? 0 : 1;
         for (std::int32_t dy = 0; dy < s; ++dy) {
-            const std::size_t at = land.at(tile.x, tile.y + dy);
+            const std::size_t at =
+                static_cast<std::size_t>(tile.y + dy) * static_cast<std::size_t>(w) + std::size_t{tile.x};
+            const std::size_t on_land = land.at(tile.x + 1, tile.y + 1 + dy);
             for (std::int32_t dx = 0; dx < s; ++dx) {
                 covered[at + static_cast<std::size_t>(dx)] += 1;
-                land.cells[at + static_cast<std::size_t>(dx)] = value;
+                land.cells[on_land + static_cast<std::size_t>(dx)] = value;
             }
         }
     }
@@ -149,17 +153,13 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
     // The masks by hand and the pieces off their table: the map's own masks
     // and coast_tile would be traced as functions of their own.
     const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
-    const std::ptrdiff_t row = w;
+    const std::ptrdiff_t row = land.width;
     for (std::int32_t y = 0; y < ht; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::size_t at = land.at(x, y);
-            const std::uint8_t* c = land.cells.data() + at;
-            const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < ht;
-            const std::uint8_t mask =
-                inner
-                    ? static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
-                                                c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7)
-                    : land.neighbours(x, y);
+            const std::uint8_t* c = land.cells.data() + land.at(x + 1, y + 1);
+            const auto mask =
+                static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
+                                          c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7);
             if (pieces[(*c != 0 ? 256u : 0u) + mask] == kNoCoastPiece) return "no coast piece";
         }
     }
