@@ -202,32 +202,15 @@ HALVKIT_UNTRACED std::vector<std::uint8_t> depth_classes(const LandMap& map,
 
 // Per tile: the byte of the coast piece that shows it, from its land and its
 // neighbours'. The same steps for every map of a size: nothing for a fuzzer
-// to trace, at every tile. The masks by hand, as the map's own would be
-// traced as a function of its own.
+// to trace, at every tile.
 HALVKIT_UNTRACED std::vector<std::uint8_t> coast_pieces(const LandMap& map) {
     std::vector<std::uint8_t> pieces(map.cells.size(), kNoPiece);
-    const std::int32_t w = map.width;
-    const std::int32_t h = map.height;
-    for (std::int32_t y = 0; y < h; ++y) {
-        // A neighbour outside is read as the tile itself and taken as water.
-        const std::uint32_t n = y > 0 ? 1 : 0;
-        const std::uint32_t s = y + 1 < h ? 1 : 0;
-        const std::uint8_t* const mid = map.cells.data() + map.at(0, y);
-        const std::uint8_t* const up = n != 0 ? mid - w : mid;
-        const std::uint8_t* const down = s != 0 ? mid + w : mid;
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t west = x > 0 ? 1 : 0;
-            const std::uint32_t east = x + 1 < w ? 1 : 0;
-            const auto xw = static_cast<std::size_t>(x - static_cast<std::int32_t>(west));
-            const auto xe = static_cast<std::size_t>(x + static_cast<std::int32_t>(east));
-            const auto xm = static_cast<std::size_t>(x);
-            const std::uint32_t mask = (up[xm] & n) | (up[xe] & n & east) << 1 | (mid[xe] & east) << 2 |
-                                       (down[xe] & s & east) << 3 | (down[xm] & s) << 4 |
-                                       (down[xw] & s & west) << 5 | (mid[xw] & west) << 6 |
-                                       (up[xw] & n & west) << 7;
-            pieces[map.at(x, y)] = kPieces[std::uint32_t{mid[xm]} << 8 | mask];
-        }
-    }
+    std::uint8_t* const out = pieces.data();
+    each_mask(map, 0, 0, map.width, map.height,
+              [out](std::int32_t, std::int32_t, std::size_t i, bool land, std::uint8_t mask) {
+                  out[i] = kPieces[(land ? 256u : 0u) | mask];
+                  return true;
+              });
     return pieces;
 }
 

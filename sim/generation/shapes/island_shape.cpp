@@ -439,9 +439,11 @@ bool settle(LandMap& map, bool& smooth_after) {
 }
 
 bool every_tile_has_coast(const LandMap& map) {
+    // The pieces off their table: coast_tile would be a traced call a tile.
+    const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     return each_mask(map, 0, 0, map.width, map.height,
-                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
-                         return coast_tile(land, mask).has_value();
+                     [&pieces](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return pieces[(land ? 256u : 0u) | mask] != kNoCoastPiece;
                      });
 }
 

@@ -56,9 +56,11 @@ Region listed_region(const LandMap& map, const std::vector<Cell>& a, const std::
 }
 
 bool has_coast_pieces(const LandMap& map, const Region& region) {
+    // The pieces off their table: coast_tile would be a traced call a tile.
+    const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     return each_mask(map, region.x0, region.y0, region.x1, region.y1,
-                     [](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
-                         return coast_tile(land, mask).has_value();
+                     [&pieces](std::int32_t, std::int32_t, std::size_t, bool land, std::uint8_t mask) {
+                         return pieces[(land ? 256u : 0u) | mask] != kNoCoastPiece;
                      });
 }
 
@@ -71,30 +73,17 @@ HALVKIT_UNTRACED void asking_tiles(const LandMap& map, const Region& region,
     const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
     const std::int32_t w = map.width;
     const std::int32_t h = map.height;
-    for (std::int32_t y = region.y0; y < region.y1; ++y) {
-        // A neighbour outside is read as the tile itself and taken as water.
-        const std::uint32_t n = y > 0 ? 1 : 0;
-        const std::uint32_t s = y + 1 < h ? 1 : 0;
-        const std::uint8_t* const mid = map.cells.data() + map.at(0, y);
-        const std::uint8_t* const up = n != 0 ? mid - w : mid;
-        const std::uint8_t* const down = s != 0 ? mid + w : mid;
-        const bool rim_row = y < 2 || y >= h - 2;
-        for (std::int32_t x = region.x0; x < region.x1; ++x) {
-            const std::uint32_t west = x > 0 ? 1 : 0;
-            const std::uint32_t east = x + 1 < w ? 1 : 0;
-            const auto xw = static_cast<std::size_t>(x - static_cast<std::int32_t>(west));
-            const auto xe = static_cast<std::size_t>(x + static_cast<std::int32_t>(east));
-            const auto xm = static_cast<std::size_t>(x);
-            const std::uint32_t mask = (up[xm] & n) | (up[xe] & n & east) << 1 | (mid[xe] & east) << 2 |
-                                       (down[xe] & s & east) << 3 | (down[xm] & s) << 4 |
-                                       (down[xw] & s & west) << 5 | (mid[xw] & west) << 6 |
-                                       (up[xw] & n & west) << 7;
-            const std::uint32_t land = mid[xm];
-            const bool rim = land != 0 && (rim_row || x < 2 || x >= w - 2);
-            if (rim || pieces[land << 8 | mask] == kNoCoastPiece)
-                asking.push_back(std::uint64_t{map.at(x, y)} << 9 | land << 8 | mask);
-        }
-    }
+    // The visit inlined, as a call of its own would be traced.
+    each_mask(
+        map, region.x0, region.y0, region.x1, region.y1,
+        [&](std::int32_t x, std::int32_t y, std::size_t i, bool land, std::uint8_t mask)
+            __attribute__((always_inline)) {
+                const std::uint32_t value = land ? 256u : 0u;
+                const bool rim = land && (y < 2 || y >= h - 2 || x < 2 || x >= w - 2);
+                if (rim || pieces[value | mask] == kNoCoastPiece)
+                    asking.push_back(std::uint64_t{i} << 9 | value | mask);
+                return true;
+            });
 }
 
 // What smooth_tile asks for each tile of the region, in scan order.
