@@ -150,19 +150,15 @@ HALVKIT_UNTRACED inline std::string island_fault(const ShapeRequest& request, co
         if (c != 1) return c == 0 ? "uncovered" : "covered twice";
     }
     if (area != covered.size()) return "covered twice";
-    // The masks by hand and the pieces off their table: the map's own masks
-    // and coast_tile would be traced as functions of their own.
+    // The pieces off their table: coast_tile would be traced as a function of
+    // its own. The island's tiles are the inner ones of the rimmed land.
     const std::array<std::uint8_t, 512>& pieces = coast_piece_codes();
-    const std::ptrdiff_t row = land.width;
-    for (std::int32_t y = 0; y < ht; ++y) {
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint8_t* c = land.cells.data() + land.at(x + 1, y + 1);
-            const auto mask =
-                static_cast<std::uint8_t>(c[-row] | c[-row + 1] << 1 | c[1] << 2 | c[row + 1] << 3 |
-                                          c[row] << 4 | c[row - 1] << 5 | c[-1] << 6 | c[-row - 1] << 7);
-            if (pieces[(*c != 0 ? 256u : 0u) + mask] == kNoCoastPiece) return "no coast piece";
-        }
-    }
+    const bool coasts =
+        each_mask(land, 1, 1, w + 1, ht + 1,
+                  [&pieces](std::int32_t, std::int32_t, std::size_t, bool value, std::uint8_t mask) {
+                      return pieces[(value ? 256u : 0u) | mask] != kNoCoastPiece;
+                  });
+    if (!coasts) return "no coast piece";
     return {};
 }
 
