@@ -19,12 +19,17 @@
 // The sides stop at 62 (63 before, 200 before that) since every step of the
 // shape meets its coasts, lakes and mountains there; above 7 lakes or 15
 // mountains an island of that size only adds tries that fail as those fail.
-// The shape maker's passes over every tile that run alike for every map of a
-// size (distances, noise, water depths, each tile's coast piece, the tiles
-// smoothing must look at) are untraced, and so are this target's own check
-// and digest: their comparisons cost most of an input and told libFuzzer
-// nothing. The shape tests make islands of up to 300 tiles a side with up to 12
-// mountains, and pin islands of sides 16 to 63 tile for tile.
+// The shape maker's steps that run alike for every map of a size or whose
+// tests tell nothing of the request (the outline's field, corners, threshold
+// and one-island runs, distances, noise, water depths, each tile's mask and
+// coast piece, the tiles smoothing must look at, the coast, forest and ground
+// records, a river's lookups, the draws below a bound) are untraced, and so
+// are this target's own check and digest and its hash: their comparisons
+// cost most of an input and told libFuzzer nothing. A feature whose tries keep
+// failing reads its free land off a table, which also tells when no box fits
+// anywhere: the tries left then only draw. The shape tests make islands of up
+// to 300 tiles a side with up to 12 mountains, and pin islands of sides 16 to
+// 63 tile for tile.
 
 #include <cstddef>
 #include <cstdint>
