@@ -272,7 +272,10 @@ bool try_bend(RiverWalk& walk, std::int32_t x, std::int32_t y, std::int32_t dir,
     // The bend joins its entry side, opposite the way it came, and its exit side.
     const std::int32_t entry = (dir + 2) % 4;
     const std::int32_t rotation = (entry + 1) % 4 == turn ? entry : turn;
-    walk.add(Piece{*std::min_element(bx, bx + 4), *std::min_element(by, by + 4),
+    // The bend's corner two by two: a list's smallest is a traced call of its
+    // own.
+    walk.add(Piece{std::min(std::min(bx[0], bx[1]), std::min(bx[2], bx[3])),
+                   std::min(std::min(by[0], by[1]), std::min(by[2], by[3])),
                    static_cast<std::uint8_t>(rotation), true});
     return true;
 }
