@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "assets/building_table.h"
 #include "assets/island_file.h"
@@ -145,6 +146,28 @@ void IslandMap::show_ground(std::uint32_t x, std::uint32_t y, std::uint8_t city)
 Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
                             std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner, std::uint8_t city,
                             Mode mode, std::uint8_t variant) {
+    HALVKIT_TRY(std::ignore, write_pieces(type, x, y, rotation, stage, owner, city, mode, variant));
+    const bool odd = (rotation & 1) != 0;
+    const std::int64_t foot_w = odd ? type.size_y : type.size_x;
+    const std::int64_t foot_h = odd ? type.size_x : type.size_y;
+    if (foot_w <= 0 || foot_h <= 0) {
+        return Ok{};
+    }
+    const std::uint32_t bx0 = static_cast<std::uint32_t>(x) >> 4;
+    const std::uint32_t bx1 = static_cast<std::uint32_t>(x + foot_w - 1) >> 4;
+    const std::uint32_t by0 = static_cast<std::uint32_t>(y) >> 4;
+    const std::uint32_t by1 = static_cast<std::uint32_t>(y + foot_h - 1) >> 4;
+    for (std::uint32_t by = by0; by <= by1; ++by) {
+        for (std::uint32_t bx = bx0; bx <= bx1; ++bx) {
+            revisions[static_cast<std::size_t>(by) * blocks_x() + bx] = next_revision();
+        }
+    }
+    return Ok{};
+}
+
+Result<Ok> IslandMap::write_pieces(const assets::BuildingType& type, std::int32_t x, std::int32_t y,
+                                   std::uint8_t rotation, std::uint8_t stage, std::uint8_t owner,
+                                   std::uint8_t city, Mode mode, std::uint8_t variant) {
     const std::int64_t s0 = type.size_x;
     const std::int64_t s1 = type.size_y;
     const bool odd = (rotation & 1) != 0;
@@ -212,15 +235,6 @@ Result<Ok> IslandMap::write(const assets::BuildingType& type, std::int32_t x, st
             }
         }
     }
-    const std::uint32_t bx0 = static_cast<std::uint32_t>(x) >> 4;
-    const std::uint32_t bx1 = static_cast<std::uint32_t>(x + foot_w - 1) >> 4;
-    const std::uint32_t by0 = static_cast<std::uint32_t>(y) >> 4;
-    const std::uint32_t by1 = static_cast<std::uint32_t>(y + foot_h - 1) >> 4;
-    for (std::uint32_t by = by0; by <= by1; ++by) {
-        for (std::uint32_t bx = bx0; bx <= bx1; ++bx) {
-            revisions[static_cast<std::size_t>(by) * blocks_x() + bx] = next_revision();
-        }
-    }
     return Ok{};
 }
 
@@ -263,54 +277,66 @@ bool territory_building(const assets::BuildingTable& table, const assets::Buildi
     return false;
 }
 
-IslandMap IslandMap::from_island(const assets::Island& island, const assets::BuildingTable& table,
-                                 std::vector<std::string>* warnings, const assets::Island* pattern) {
+void IslandMap::lay_tiles(const std::vector<assets::IslandTile>& layer, const assets::BuildingTable& table,
+                          std::vector<std::string>* warnings) {
     const auto warn = [warnings](std::string text) {
         if (warnings != nullptr) {
             warnings->push_back(std::move(text));
         }
     };
+    for (const auto& tile : layer) {
+        const std::uint32_t id = static_cast<std::uint32_t>(tile.id) + 20000;
+        const assets::BuildingType* type = table.by_id(id);
+        if (type == nullptr) {
+            warn(placed_message("unknown building id", id, "at", tile.x, tile.y));
+            continue;
+        }
+        const std::uint32_t bits = tile.bits;
+        const auto r = static_cast<std::uint8_t>(bits & 3);
+        const auto stage = static_cast<std::uint8_t>((bits >> 2) & 0xF);
+        const auto player = static_cast<std::uint8_t>((bits >> 22) & 0xF);
+        const auto city_field = static_cast<std::uint8_t>((bits >> 14) & 7);
+        const std::uint8_t owner = player < 7 ? player : 255;
+        const std::uint8_t city = player < 7 ? city_field : 255;
+        const auto variant = static_cast<std::uint8_t>((bits >> 17) & 0x1F);
+        const bool natural = city_field == 7 && type->kind != kRuin && type->kind != kBeachRuin &&
+                             !territory_building(table, *type);
+        auto written = write_pieces(*type, tile.x, tile.y, r, stage, owner, city,
+                                    natural ? Mode::load_ground : Mode::load, variant);
+        if (!written.ok()) {
+            warn(written.error().message);
+        }
+    }
+}
+
+IslandMap IslandMap::from_island(const assets::Island& island, const assets::BuildingTable& table,
+                                 std::vector<std::string>* warnings, const assets::Island* pattern) {
+    // A new map's blocks all carry new revisions, so its writes leave them be.
     IslandMap map(island.header.width, island.header.height);
-    std::vector<const std::vector<assets::IslandTile>*> layers;
     if (pattern != nullptr) {
         if (pattern->header.width == island.header.width && pattern->header.height == island.header.height) {
             for (const auto& layer : pattern->layers) {
-                layers.push_back(&layer);
+                map.lay_tiles(layer, table, warnings);
             }
-        } else {
-            warn("template size " + std::to_string(pattern->header.width) + "x" +
-                 std::to_string(pattern->header.height) + " does not match island size (template ignored)");
+        } else if (warnings != nullptr) {
+            warnings->push_back("template size " + std::to_string(pattern->header.width) + "x" +
+                                std::to_string(pattern->header.height) +
+                                " does not match island size (template ignored)");
         }
     }
     for (const auto& layer : island.layers) {
-        layers.push_back(&layer);
-    }
-    for (const auto* layer : layers) {
-        for (const auto& tile : *layer) {
-            const std::uint32_t id = static_cast<std::uint32_t>(tile.id) + 20000;
-            const assets::BuildingType* type = table.by_id(id);
-            if (type == nullptr) {
-                warn(placed_message("unknown building id", id, "at", tile.x, tile.y));
-                continue;
-            }
-            const std::uint32_t bits = tile.bits;
-            const auto r = static_cast<std::uint8_t>(bits & 3);
-            const auto stage = static_cast<std::uint8_t>((bits >> 2) & 0xF);
-            const auto player = static_cast<std::uint8_t>((bits >> 22) & 0xF);
-            const auto city_field = static_cast<std::uint8_t>((bits >> 14) & 7);
-            const std::uint8_t owner = player < 7 ? player : 255;
-            const std::uint8_t city = player < 7 ? city_field : 255;
-            const auto variant = static_cast<std::uint8_t>((bits >> 17) & 0x1F);
-            const bool natural = city_field == 7 && type->kind != kRuin && type->kind != kBeachRuin &&
-                                 !territory_building(table, *type);
-            auto written = map.write(*type, tile.x, tile.y, r, stage, owner, city,
-                                     natural ? Mode::load_ground : Mode::load, variant);
-            if (!written.ok()) {
-                warn(written.error().message);
-            }
-        }
+        map.lay_tiles(layer, table, warnings);
     }
     return map;
+}
+
+IslandMap IslandMap::from_island_over(const assets::Island& island, const assets::BuildingTable& table,
+                                      std::vector<std::string>* warnings, IslandMap base) {
+    base.touch_all();
+    for (const auto& layer : island.layers) {
+        base.lay_tiles(layer, table, warnings);
+    }
+    return base;
 }
 
 }  // namespace tavro::sim

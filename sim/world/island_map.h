@@ -11,6 +11,7 @@ namespace tavro::assets {
 struct BuildingTable;
 struct BuildingType;
 struct Island;
+struct IslandTile;
 }  // namespace tavro::assets
 
 namespace tavro::sim {
@@ -147,6 +148,11 @@ struct IslandMap {
     // first when one of the same size is given. Problems become warnings.
     static IslandMap from_island(const assets::Island& island, const assets::BuildingTable& table,
                                  std::vector<std::string>* warnings, const assets::Island* pattern);
+    // from_island with a template whose grid `base` is (from_island of the
+    // template alone, of the island's size): the island's tiles are laid over
+    // it, and the blocks take new revisions.
+    static IslandMap from_island_over(const assets::Island& island, const assets::BuildingTable& table,
+                                      std::vector<std::string>* warnings, IslandMap base);
 
     // The grids only: revisions come from a process-wide counter, so two equal
     // maps hardly ever share them, and they never enter a comparison, a digest,
@@ -154,6 +160,16 @@ struct IslandMap {
     friend bool operator==(const IslandMap& a, const IslandMap& b) {
         return a.width == b.width && a.height == b.height && a.cells == b.cells && a.ground == b.ground;
     }
+
+private:
+    // Writes a layer's tiles in order, as from_island does.
+    void lay_tiles(const std::vector<assets::IslandTile>& layer, const assets::BuildingTable& table,
+                   std::vector<std::string>* warnings);
+    // write without renewing the blocks' revisions.
+    halvkit::core::Result<halvkit::core::Ok> write_pieces(const assets::BuildingType& type, std::int32_t x,
+                                                          std::int32_t y, std::uint8_t rotation,
+                                                          std::uint8_t stage, std::uint8_t owner,
+                                                          std::uint8_t city, Mode mode, std::uint8_t variant);
 };
 
 // Whether the cell is the middle piece of a gate of that type: the one tile of
