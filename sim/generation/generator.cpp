@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/building_table.h"
 #include "assets/game_directory.h"
 
 namespace tavro::sim {
@@ -92,15 +93,18 @@ bool Generator::has_file(const std::string& name) {
     return found->second.has_value();
 }
 
-std::shared_ptr<const assets::ChunkFile> Generator::game_file(const std::string& name) {
-    if (const auto found = files.find(name); found != files.end()) return found->second;
-    std::shared_ptr<const assets::ChunkFile> loaded;
+std::shared_ptr<const ShelvedTemplate> Generator::game_template(const std::string& name) {
+    if (const auto found = templates.find(name); found != templates.end()) return found->second;
+    std::shared_ptr<const ShelvedTemplate> read;
     if (has_file(name)) {
-        auto file = assets::ChunkFile::load(*paths.at(name));
-        if (file.ok()) loaded = std::make_shared<const assets::ChunkFile>(std::move(file).value());
+        if (shelf == nullptr || (buildings != nullptr && &shelf->buildings() != buildings)) {
+            static const assets::BuildingTable kNoBuildings;
+            shelf = std::make_shared<TemplateShelf>(buildings != nullptr ? *buildings : kNoBuildings);
+        }
+        read = shelf->read(*paths.at(name));
     }
-    files.emplace(name, loaded);
-    return loaded;
+    templates.emplace(name, read);
+    return read;
 }
 
 }  // namespace tavro::sim

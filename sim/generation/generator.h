@@ -29,6 +29,7 @@
 #include "sim/generation/world_settings.h"
 #include "sim/world/climate.h"
 #include "sim/world/island_map.h"
+#include "sim/world/template_shelf.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -182,7 +183,10 @@ struct Generator {
     std::uint32_t adjustments = 0;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unordered_map<std::string, std::optional<std::filesystem::path>> paths;
-    std::unordered_map<std::string, std::shared_ptr<const assets::ChunkFile>> files;
+    // The templates of the installation, shared with other runs when the
+    // start gives a shelf; this run's own otherwise.
+    std::shared_ptr<TemplateShelf> shelf;
+    std::unordered_map<std::string, std::shared_ptr<const ShelvedTemplate>> templates;
 
     // Seeds streams A and B from `seed`.
     void seed_streams();
@@ -190,7 +194,9 @@ struct Generator {
 
     void warn(std::string text);
     bool has_file(const std::string& name);
-    std::shared_ptr<const assets::ChunkFile> game_file(const std::string& name);
+    // The template file of that name as the shelf keeps it, or null when it is
+    // missing or no chunk file.
+    std::shared_ptr<const ShelvedTemplate> game_template(const std::string& name);
 
     // Ore mountains (mountains.cpp).
     std::vector<Mountain> find_mountains(const Slot& slot, int kind, std::size_t limit,

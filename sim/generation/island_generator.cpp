@@ -262,33 +262,30 @@ bool make_template_island(Generator& g, Slot& slot) {
         g.warn("island template not found: " + name);
         return false;
     }
-    const std::shared_ptr<const assets::ChunkFile> file = g.game_file(name);
-    auto islands = file ? assets::load_islands(*file)
-                        : hc::Result<std::vector<assets::Island>>(hc::Error{hc::ErrorKind::damaged, name});
-    if (!islands.ok() || islands.value().empty()) {
+    // The shelf keeps each template's islands and its own island map, made once.
+    const std::shared_ptr<const ShelvedTemplate> shelved = g.game_template(name);
+    if (!shelved || shelved->islands().empty()) {
         g.warn("island template invalid: " + name);
         return false;
     }
-    slot.island = std::move(islands.value().front());
+    slot.island = shelved->islands().front();
     if ((entry.flags & kRunNativeFlag) != 0) {
         const std::string native =
             templates::template_path(entry.climate, entry.size_class, entry.template_number, true);
-        std::shared_ptr<const assets::ChunkFile> native_file = g.game_file(native);
-        std::optional<hc::Result<std::vector<assets::Island>>> read;
-        if (native_file) read = assets::load_islands(*native_file);
-        if (read && read->ok() && !read->value().empty()) {
-            slot.native_file = std::move(native_file);
-            slot.native_island = std::move(read->value().front());
+        const std::shared_ptr<const ShelvedTemplate> native_template = g.game_template(native);
+        if (native_template && !native_template->islands().empty()) {
+            slot.native_file = native_template->file();
+            slot.native_island = native_template->islands().front();
         } else {
             g.warn("native island template not found or invalid: " + native);
             slot.native_file = nullptr;
         }
     }
     if (slot.native_island) {
-        slot.map = IslandMap::from_island(*slot.native_island, *g.buildings, g.warnings, &slot.island);
+        slot.map = shelved->map_under(*slot.native_island, g.warnings);
         take_header_bytes(g, slot, *slot.native_island);
     } else {
-        slot.map = IslandMap::from_island(slot.island, *g.buildings, g.warnings, nullptr);
+        slot.map = shelved->own_map(g.warnings);
         take_header_bytes(g, slot, slot.island);
     }
     if (slot.own_shape) g.give_own_shape(slot);
@@ -518,6 +515,7 @@ hc::Result<GeneratedWorld> generate_islands(const assets::ChunkFile& file, const
     generator.package_islands = start.package_islands;
     generator.climates = start.climates;
     generator.cancel = start.cancel;
+    generator.shelf = start.templates;
     return generator.run(file, start.resources);
 }
 
@@ -540,6 +538,7 @@ hc::Result<GeneratedWorld> generate_islands(const assets::ChunkFile& file,
     generator.seed_streams();
     generator.package_islands = start.package_islands;
     generator.cancel = start.cancel;
+    generator.shelf = start.templates;
     return generator.run(file, start.resources);
 }
 

@@ -138,12 +138,10 @@ bool anchor_holds(const Anchor& anchor, std::int32_t x, std::int32_t y) {
 }  // namespace
 
 std::optional<IslandSize> Generator::village_fits(const assets::ScenarioPlan::Island& entry, bool native) {
-    const auto file = game_file(
+    const auto shelved = game_template(
         assets::templates::template_path(entry.climate, entry.size_class, entry.template_number, native));
-    if (!file) return std::nullopt;
-    auto islands = assets::load_islands(*file);
-    if (!islands.ok() || islands.value().empty()) return std::nullopt;
-    const assets::IslandHeader& header = islands.value().front().header;
+    if (!shelved || shelved->islands().empty()) return std::nullopt;
+    const assets::IslandHeader& header = shelved->islands().front().header;
     return IslandSize{header.width, header.height};
 }
 

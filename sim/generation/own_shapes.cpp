@@ -337,11 +337,10 @@ void place_village(Generator& g, Slot& slot) {
 
 bool try_village(Generator& g, Slot& slot, const std::string& name, FreeGround& free,
                  halvkit::core::Random& village) {
-    const std::shared_ptr<const assets::ChunkFile> file = g.game_file(name);
-    if (!file) return false;
-    auto islands = assets::load_islands(*file);
-    if (!islands.ok() || islands.value().empty()) return false;
-    assets::Island island = std::move(islands.value().front());
+    const std::shared_ptr<const ShelvedTemplate> shelved = g.game_template(name);
+    if (!shelved || shelved->islands().empty()) return false;
+    const std::shared_ptr<const assets::ChunkFile>& file = shelved->file();
+    assets::Island island = shelved->islands().front();
     if (island.layers.empty() || island.layers.front().empty()) return false;
     std::vector<assets::IslandTile> kept;
     for (const assets::IslandTile& tile : island.layers.front()) {

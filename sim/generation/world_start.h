@@ -11,6 +11,8 @@
 
 namespace tavro::sim {
 
+class TemplateShelf;
+
 // How a world is started.
 struct WorldStart {
     bool ignore_random_table = false;
@@ -22,6 +24,9 @@ struct WorldStart {
     bool big_ore_veins = false;
     bool keep_plan = false;  // keep a scenario's island plan instead of generating its islands
     std::shared_ptr<std::atomic<bool>> cancel;  // shared with the owner of a background start
+    // Island templates kept from earlier starts with the same object table, or
+    // null: each start then reads and makes them anew.
+    std::shared_ptr<TemplateShelf> templates;
 };
 
 }  // namespace tavro::sim

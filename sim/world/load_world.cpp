@@ -7,6 +7,7 @@
 #include "sim/generation/island_generator.h"
 #include "sim/generation/planned_islands.h"
 #include "sim/world/extension.h"
+#include "sim/world/template_shelf.h"
 #include "sim/world/validate.h"
 #include "sim/world/world_load_steps.h"
 
@@ -25,22 +26,6 @@ constexpr std::string_view kLeftOut = " (loaded without it)";
 constexpr std::size_t kStoredCraterHeader = 102;  // shorter headers carry no craters
 constexpr std::uint8_t kSeats = 7;
 
-std::vector<assets::Island> template_islands(const assets::GameDirectory& directory,
-                                             const std::string& path) {
-    const auto found = directory.resolve(path);
-    if (!found) {
-        return {};
-    }
-    auto file = assets::ChunkFile::load(*found);
-    if (!file.ok()) {
-        return {};
-    }
-    auto islands = assets::load_islands(file.value());
-    if (!islands.ok()) {
-        return {};
-    }
-    return std::move(islands.value());
-}
 }  // namespace
 
 std::optional<std::uint16_t> island_of(const World& world, std::uint32_t number) {
@@ -57,26 +42,28 @@ bool on_island(const World& world, std::uint16_t island, std::uint32_t x, std::u
 
 void add_islands(World& world, const std::vector<assets::Island>& islands,
                  const assets::BuildingTable& buildings, const assets::GameDirectory& directory,
-                 std::vector<std::string>* warnings, const WarningSink& sink) {
-    std::map<std::string, std::vector<assets::Island>> templates;
+                 std::vector<std::string>* warnings, const WarningSink& sink, TemplateShelf& shelf) {
+    std::map<std::string, std::shared_ptr<const ShelvedTemplate>> templates;
     for (const assets::Island& island : islands) {
         const std::string path = island.header.template_path();
-        const assets::Island* pattern = nullptr;
+        const ShelvedTemplate* pattern = nullptr;
         if (!path.empty()) {
             auto it = templates.find(path);
             if (it == templates.end()) {
-                it = templates.emplace(path, template_islands(directory, path)).first;
-                if (it->second.empty()) {
+                const auto found = directory.resolve(path);
+                std::shared_ptr<const ShelvedTemplate> read = found ? shelf.read(*found) : nullptr;
+                if (read && read->islands().empty()) read = nullptr;
+                it = templates.emplace(path, std::move(read)).first;
+                if (!it->second) {
                     sink.warn("island template not found or invalid: " + path);
                 }
             }
-            if (!it->second.empty()) {
-                pattern = &it->second.front();
-            }
+            pattern = it->second.get();
         }
         WorldIsland w;
         w.header() = island.header;
-        w.map = IslandMap::from_island(island, buildings, warnings, pattern);
+        w.map = pattern != nullptr ? pattern->map_under(island, warnings)
+                                   : IslandMap::from_island(island, buildings, warnings, nullptr);
         w.x = island.header.x;
         w.y = island.header.y;
         // The island state is filled once the town records are in.
@@ -218,7 +205,12 @@ Result<World> load_as_stored(const assets::ChunkFile& file, const assets::Buildi
     HALVKIT_TRY(auto islands, assets::load_islands(file));
     const auto size = map_size(file);
     World world(size ? size->first : load::kDefaultWidth, size ? size->second : load::kDefaultHeight);
-    load::add_islands(world, islands, buildings, directory, warnings, sink);
+    // Without a shelf of the start's, the templates are kept for this load.
+    std::shared_ptr<TemplateShelf> shelf = start.templates;
+    if (shelf == nullptr || &shelf->buildings() != &buildings) {
+        shelf = std::make_shared<TemplateShelf>(buildings);
+    }
+    load::add_islands(world, islands, buildings, directory, warnings, sink, *shelf);
 
     HALVKIT_TRY(auto players, assets::load_players(file));
     const std::vector<assets::PlayerRecord>& records = players;

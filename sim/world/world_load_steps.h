@@ -12,6 +12,7 @@
 #include "assets/game_state.h"
 #include "assets/island_file.h"
 #include "assets/scenario_chunks.h"
+#include "sim/world/template_shelf.h"
 #include "sim/world/warning_sink.h"
 #include "sim/world/world.h"
 
@@ -28,7 +29,7 @@ std::uint16_t first_of_group(std::uint16_t figure);
 // Islands, players, diplomacy, island state.
 void add_islands(World& world, const std::vector<assets::Island>& islands,
                  const assets::BuildingTable& buildings, const assets::GameDirectory& directory,
-                 std::vector<std::string>* warnings, const WarningSink& sink);
+                 std::vector<std::string>* warnings, const WarningSink& sink, TemplateShelf& shelf);
 void make_players(World& world, const std::vector<assets::PlayerRecord>& records);
 void clear_unknown_tile_owners(World& world, const WarningSink& sink);
 void load_diplomacy(World& world, const std::vector<assets::PlayerRecord>& records);

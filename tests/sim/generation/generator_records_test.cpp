@@ -68,12 +68,12 @@ TEST(GeneratorFiles, ResolvesAndReadsEachNameOnce) {
     installation.put_template(0, 0, 1, false, gf::island_of(20, 20, {}));
     std::vector<std::string> warnings;
     Generator generator = gf::generator_for(&installation.directory, nullptr, &warnings);
-    const auto first = generator.game_file("Nord/lit01.scp");
+    const auto first = generator.game_template("Nord/lit01.scp");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(generator.game_file("Nord/lit01.scp"), first);  // the same file, shared
-    EXPECT_EQ(generator.game_file("Nord/lit02.scp"), nullptr);
+    EXPECT_EQ(generator.game_template("Nord/lit01.scp"), first);  // the same file, shared
+    EXPECT_EQ(generator.game_template("Nord/lit02.scp"), nullptr);
     EXPECT_EQ(generator.paths.size(), 2u);
-    EXPECT_EQ(generator.files.size(), 2u);
+    EXPECT_EQ(generator.templates.size(), 2u);
     generator.warn("one");
     EXPECT_EQ(warnings, std::vector<std::string>{"one"});
     generator.warnings = nullptr;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "sim/generation/island_templates.h"
 #include "sim/generation/package_islands.h"
 #include "sim/world/load_world.h"
+#include "sim/world/template_shelf.h"
 #include "sim/world/validate.h"
 #include "tests/sim/sample_world.h"
 #include "tests/support/fuzz_seeds.h"
@@ -621,6 +623,72 @@ TEST(GenerateIslands, ThePlannedSampleScenarioOpensWithItsIslands) {
     EXPECT_EQ(replay.value().file.bytes, replay_again.value().file.bytes);
     EXPECT_NE(replay.value().file.bytes, seeded.value().file.bytes);
     EXPECT_EQ(open(true).islands.size(), 11u);
+}
+
+// A shelf shared between starts only spares reading the templates again:
+// every file, world and warning is the one each start makes on its own.
+TEST(GenerateIslands, AShelfOfTemplatesChangesNoWorld) {
+    OwnWorld mixed;
+    mixed.add(1, 300, 60, 10, 10);
+    mixed.add(2, 60, 50, 10, 100, 1, 0, 1);
+    mixed.plan.plan.islands.push_back(planned(3, 0, 2, 1, 100, 100));
+    mixed.plan.plan.islands.push_back(planned(4, 1, 1, 0, 200, 100));
+    mixed.plan.plan.islands.push_back(planned(5, 1, 2, 1, 300, 100));
+    mixed.plan.plan.value_64 = 1;
+    mixed.plan.plan.value_68 = 1;
+    auto sample_scenario = ta::ChunkFile::load(installed().root / hw::kPlannedScenarioPath);
+    ASSERT_TRUE(sample_scenario.ok());
+    struct Case {
+        std::string name;
+        std::function<hc::Result<GeneratedWorld>(const WorldStart&, std::vector<std::string>*)> generate;
+    };
+    const std::vector<Case> cases = {
+        {"templates, own shapes and native villages",
+         [&](const WorldStart& start, std::vector<std::string>* warnings) {
+             return generate_own(mixed, warnings, start);
+         }},
+        {"the planned sample scenario",
+         [&](const WorldStart& start, std::vector<std::string>* warnings) {
+             return generate_islands(sample_scenario.value(), installed().directory, installed().buildings,
+                                     start, warnings);
+         }},
+    };
+    const auto shelf = std::make_shared<TemplateShelf>(installed().buildings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldStart alone;
+        alone.seed = 9;
+        WorldStart shelved = alone;
+        shelved.templates = shelf;
+        std::vector<std::string> warned;
+        const auto made = c.generate(alone, &warned);
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<std::string> warnings;
+            const auto again = c.generate(shelved, &warnings);
+            ASSERT_TRUE(again.ok()) << again.error().message;
+            EXPECT_EQ(again.value().file.bytes, made.value().file.bytes);
+            EXPECT_EQ(again.value().islands, made.value().islands);
+            EXPECT_EQ(warnings, warned);
+        }
+        const auto open = [&](const WorldStart& start, std::vector<std::string>* warnings) {
+            auto world =
+                load_world(made.value().file, installed().buildings, installed().directory, warnings, start);
+            EXPECT_TRUE(world.ok()) << (world.ok() ? "" : world.error().message);
+            return std::move(world).value();
+        };
+        std::vector<std::string> load_warned;
+        const World world = open(alone, &load_warned);
+        std::vector<std::string> load_warnings;
+        const World again = open(shelved, &load_warnings);
+        EXPECT_EQ(load_warnings, load_warned);
+        ASSERT_EQ(again.islands.size(), world.islands.size());
+        EXPECT_GE(world.islands.size(), 4u);
+        for (std::size_t i = 0; i < world.islands.size(); ++i) {
+            EXPECT_EQ(again.islands[i].map, world.islands[i].map) << i;
+        }
+    }
 }
 
 // The seeds of the generator's fuzz target: a byte for how many planned

@@ -291,8 +291,8 @@ TEST(VillageFits, ReadsTheFirstIslandOfTheTemplate) {
     EXPECT_EQ(generator.village_fits(gf::planned(1, 0, 1, 4), true), std::nullopt);   // not a chunk file
     EXPECT_EQ(generator.village_fits(gf::planned(1, 0, 1, 5), false), std::nullopt);  // no island
     // Each file is read once and kept, a missing one as nothing.
-    EXPECT_EQ(generator.files.size(), 6u);
-    EXPECT_EQ(generator.files.at("Sued/mit03.scp"), nullptr);
+    EXPECT_EQ(generator.templates.size(), 6u);
+    EXPECT_EQ(generator.templates.at("Sued/mit03.scp"), nullptr);
     EXPECT_FALSE(generator.has_file("Sued/mit03.scp"));
     EXPECT_TRUE(generator.has_file("Nord/mit03.scp"));
 }

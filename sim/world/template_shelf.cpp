@@ -1,0 +1,59 @@
+#include "sim/world/template_shelf.h"
+
+#include <utility>
+
+#include "halvkit/core/files.h"
+
+namespace tavro::sim {
+
+ShelvedTemplate::ShelvedTemplate(std::shared_ptr<const assets::ChunkFile> file,
+                                 const assets::BuildingTable& buildings)
+    : file_(std::move(file)), buildings_(&buildings) {
+    auto islands = assets::load_islands(*file_);
+    if (islands.ok()) islands_ = std::move(islands).value();
+}
+
+const ShelvedTemplate::Made& ShelvedTemplate::made() const {
+    std::call_once(once_, [this] {
+        Made made;
+        made.map = IslandMap::from_island(islands_.front(), *buildings_, &made.warnings, nullptr);
+        made_ = std::move(made);
+    });
+    return *made_;
+}
+
+IslandMap ShelvedTemplate::map_under(const assets::Island& island, std::vector<std::string>* warnings) const {
+    const assets::Island& pattern = islands_.front();
+    if (pattern.header.width != island.header.width || pattern.header.height != island.header.height) {
+        return IslandMap::from_island(island, *buildings_, warnings, &pattern);
+    }
+    const Made& own = made();
+    if (warnings != nullptr) warnings->insert(warnings->end(), own.warnings.begin(), own.warnings.end());
+    return IslandMap::from_island_over(island, *buildings_, warnings, own.map);
+}
+
+IslandMap ShelvedTemplate::own_map(std::vector<std::string>* warnings) const {
+    const Made& own = made();
+    if (warnings != nullptr) warnings->insert(warnings->end(), own.warnings.begin(), own.warnings.end());
+    IslandMap map = own.map;
+    map.touch_all();
+    return map;
+}
+
+std::shared_ptr<const ShelvedTemplate> TemplateShelf::read(const std::filesystem::path& path) {
+    auto bytes = halvkit::core::read_file(path);
+    if (!bytes.ok()) return nullptr;
+    const std::lock_guard lock(mutex_);
+    std::shared_ptr<const ShelvedTemplate>& kept = kept_[path];
+    if (kept != nullptr && kept->file()->bytes == bytes.value()) return kept;
+    auto file = assets::ChunkFile::from_bytes(std::move(bytes).value());
+    if (!file.ok()) {
+        kept = nullptr;
+        return nullptr;
+    }
+    kept = std::make_shared<const ShelvedTemplate>(
+        std::make_shared<const assets::ChunkFile>(std::move(file).value()), *buildings_);
+    return kept;
+}
+
+}  // namespace tavro::sim

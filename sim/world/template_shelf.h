@@ -1,0 +1,74 @@
+#pragma once
+
+// Island templates as read from an installation, kept for every world that
+// is generated and loaded while the shelf lives: each template file is parsed
+// and made into an island map once instead of in the generator and again in
+// the loader, and again for each new game.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/chunk_file.h"
+#include "assets/island_file.h"
+#include "sim/world/island_map.h"
+
+namespace tavro::assets {
+struct BuildingTable;
+}
+
+namespace tavro::sim {
+
+// One template file: its chunks, its islands (none when they do not read) and,
+// made on first asking, the island map of the first island alone.
+class ShelvedTemplate {
+public:
+    ShelvedTemplate(std::shared_ptr<const assets::ChunkFile> file, const assets::BuildingTable& buildings);
+
+    const std::shared_ptr<const assets::ChunkFile>& file() const { return file_; }
+    const std::vector<assets::Island>& islands() const { return islands_; }
+
+    // As IslandMap::from_island(island, buildings, warnings, &islands().front()),
+    // with the first island's own map made only once. The first island exists.
+    IslandMap map_under(const assets::Island& island, std::vector<std::string>* warnings) const;
+    // As IslandMap::from_island(islands().front(), buildings, warnings, nullptr).
+    IslandMap own_map(std::vector<std::string>* warnings) const;
+
+private:
+    struct Made {
+        IslandMap map;
+        std::vector<std::string> warnings;
+    };
+    const Made& made() const;
+
+    std::shared_ptr<const assets::ChunkFile> file_;
+    std::vector<assets::Island> islands_;
+    const assets::BuildingTable* buildings_;
+    mutable std::once_flag once_;
+    mutable std::optional<Made> made_;
+};
+
+// The templates read so far, by path. A file is read from disk on every
+// asking and its entry is kept as long as its bytes stay the same, so a
+// template changed on disk is read anew. Safe to share between threads.
+class TemplateShelf {
+public:
+    explicit TemplateShelf(const assets::BuildingTable& buildings) : buildings_(&buildings) {}
+
+    const assets::BuildingTable& buildings() const { return *buildings_; }
+
+    // The template at `path`, or null when the file cannot be read or is no
+    // chunk file.
+    std::shared_ptr<const ShelvedTemplate> read(const std::filesystem::path& path);
+
+private:
+    const assets::BuildingTable* buildings_;
+    std::mutex mutex_;
+    std::map<std::filesystem::path, std::shared_ptr<const ShelvedTemplate>> kept_;
+};
+
+}  // namespace tavro::sim

@@ -1,0 +1,137 @@
+#include "sim/world/template_shelf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "halvkit/core/files.h"
+#include "tests/sim/sample_world.h"
+#include "tests/support/temp_folder.h"
+#include "tools/halvwrite/chunk_file_writer.h"
+#include "tools/halvwrite/sample_templates.h"
+#include "tools/halvwrite/scenario_records.h"
+
+namespace tavro::sim::template_shelf_test {
+namespace {
+
+namespace ta = tavro::assets;
+namespace hw = halvwrite;
+
+const ta::BuildingTable& buildings() {
+    return sample::Installation::get().buildings;
+}
+
+ta::Island medium(std::uint16_t number) {
+    return hw::template_island(0, 2, number, 44, 24);
+}
+
+void put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    ASSERT_TRUE(halvkit::core::write_file(path, bytes).ok());
+}
+
+TEST(TemplateShelf, KeepsAFileWhileItsBytesStayTheSame) {
+    const tavro_test::TempFolder temp("template-shelf");
+    const std::filesystem::path path = temp.path / "med01.scp";
+    put(path, hw::template_file(medium(1)));
+    TemplateShelf shelf(buildings());
+    const auto first = shelf.read(path);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->islands().size(), 1u);
+    EXPECT_EQ(shelf.read(path), first);
+
+    // Changed on disk, even to the same length, the file is read anew.
+    const ta::Island other = medium(2);
+    put(path, hw::template_file(other));
+    const auto second = shelf.read(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    std::vector<std::string> warnings;
+    std::vector<std::string> expected_warnings;
+    EXPECT_EQ(second->own_map(&warnings),
+              IslandMap::from_island(other, buildings(), &expected_warnings, nullptr));
+    EXPECT_EQ(warnings, expected_warnings);
+
+    // A file that is gone or no chunk file gives none; one without islands
+    // an entry without them.
+    EXPECT_EQ(shelf.read(temp.path / "missing.scp"), nullptr);
+    put(path, {1, 2, 3});
+    EXPECT_EQ(shelf.read(path), nullptr);
+    hw::ChunkFileWriter empty;
+    empty.add("NAME", hw::name_payload("none"));
+    put(path, empty.bytes);
+    const auto bare = shelf.read(path);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->islands().empty());
+}
+
+// Every map the shelf gives is the one from_island makes with that template,
+// with the same warnings in the same order.
+TEST(TemplateShelf, MapsAreThoseOfFromIsland) {
+    ta::Island pattern = medium(1);
+    ta::IslandTile unknown;
+    unknown.id = 9999;  // no building
+    unknown.x = 3;
+    unknown.y = 4;
+    pattern.layers.front().push_back(unknown);
+    ta::Island off_grid = pattern;
+    off_grid.layers.front().front().x = 60;  // the piece leaves the grid
+    ta::Island wider = hw::template_island(0, 3, 0, 58, 24);
+
+    const tavro_test::TempFolder temp("template-shelf-maps");
+    const std::filesystem::path path = temp.path / "med01.scp";
+    put(path, hw::template_file(pattern));
+    TemplateShelf shelf(buildings());
+    const auto shelved = shelf.read(path);
+    ASSERT_NE(shelved, nullptr);
+    ASSERT_FALSE(shelved->islands().empty());
+    const ta::Island& read = shelved->islands().front();
+
+    struct Case {
+        std::string name;
+        ta::Island island;
+    };
+    const std::vector<Case> cases = {
+        {"its native variant", hw::native_template_island(0, 2, 1, 44, 24)},
+        {"one with tiles off the grid", off_grid},
+        {"one of another size", wider},
+        {"one without tiles", ta::Island{read.header, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> warnings{"before"};
+        std::vector<std::string> expected{"before"};
+        const IslandMap made = shelved->map_under(c.island, &warnings);
+        EXPECT_EQ(made, IslandMap::from_island(c.island, buildings(), &expected, &read));
+        EXPECT_EQ(warnings, expected);
+        EXPECT_GT(warnings.size(), 1u);
+    }
+
+    std::vector<std::string> warnings;
+    std::vector<std::string> expected;
+    EXPECT_EQ(shelved->own_map(&warnings), IslandMap::from_island(read, buildings(), &expected, nullptr));
+    EXPECT_EQ(warnings, expected);
+}
+
+// Caches of the blocks tell maps apart by their revisions: no two maps the
+// shelf gives share one.
+TEST(TemplateShelf, EachMapGivenTakesNewRevisions) {
+    const tavro_test::TempFolder temp("template-shelf-revisions");
+    const std::filesystem::path path = temp.path / "med01.scp";
+    put(path, hw::template_file(medium(1)));
+    TemplateShelf shelf(buildings());
+    const auto shelved = shelf.read(path);
+    ASSERT_NE(shelved, nullptr);
+    const IslandMap a = shelved->own_map(nullptr);
+    const IslandMap b = shelved->own_map(nullptr);
+    const IslandMap c = shelved->map_under(hw::native_template_island(0, 2, 1, 44, 24), nullptr);
+    ASSERT_EQ(a.revisions.size(), b.revisions.size());
+    ASSERT_EQ(a.revisions.size(), c.revisions.size());
+    for (std::size_t i = 0; i < a.revisions.size(); ++i) {
+        EXPECT_NE(a.revisions[i], b.revisions[i]);
+        EXPECT_NE(b.revisions[i], c.revisions[i]);
+    }
+}
+
+}  // namespace
+}  // namespace tavro::sim::template_shelf_test
