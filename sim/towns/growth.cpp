@@ -346,11 +346,9 @@ void add_missing_growth(World& world, const assets::BuildingTable& buildings) {
             for (std::uint32_t x = 0; x < map.width; ++x) {
                 const auto cx = static_cast<std::uint16_t>(x);
                 const auto cy = static_cast<std::uint16_t>(y);
-                if (std::binary_search(have.begin(), have.end(), World::cell_key(island, cx, cy))) {
-                    continue;
-                }
-                if (auto entry =
-                        missing_growth_entry(world.growth, buildings, island, cx, cy, map.cell(x, y))) {
+                // Few cells grow: the entries are looked through for those alone.
+                auto entry = missing_growth_entry(world.growth, buildings, island, cx, cy, map.cell(x, y));
+                if (entry && !std::binary_search(have.begin(), have.end(), World::cell_key(island, cx, cy))) {
                     world.growth.entries.push_back(*entry);
                 }
             }
