@@ -9,10 +9,14 @@
 // the check.
 //
 // Generating and loading the planned islands is nearly all of an input's
-// time, each island read from its template and made into an island map by
-// both, so seven count bytes in eight keep the plan's first 1 to 3 islands
+// time, so seven count bytes in eight keep the plan's first 1 to 3 islands
 // (every step of both meets one island at a time); the eighth keeps 4 to 34,
-// and 255 all of them. The world's size and its islands are the input's.
+// and 255 all of them. The world's size and its islands are the input's. The
+// inputs share one shelf of templates, as a session's starts may: each
+// template is parsed and made into an island map once, not by the generator
+// and again by the loader in every input, and the native template again
+// whenever an input changes it; what an input's islands lay over the
+// templates is still made anew.
 
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <system_error>
@@ -35,6 +40,7 @@
 #include "halvkit/core/files.h"
 #include "sim/generation/island_generator.h"
 #include "sim/world/load_world.h"
+#include "sim/world/template_shelf.h"
 #include "sim/world/validate.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_templates.h"
@@ -69,6 +75,7 @@ void generate_cut_plan(tavro::assets::ChunkFile& file, std::size_t kept) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro::assets::BuildingTable table = tavro_fuzz::sample_buildings();
     static const tavro_fuzz::TemplateFolder installation("fuzz-generate-islands");
+    static const auto shelf = std::make_shared<tavro::sim::TemplateShelf>(table);
     if (size < 5) return 0;
     const std::size_t kept = generate_kept_islands(data[0]);
     ++data;
@@ -95,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> warnings;
     tavro::sim::WorldStart start;
     start.seed = size;  // the length of the input without its count byte
+    start.templates = shelf;
     auto generated =
         tavro::sim::generate_islands(file.value(), installation.directory, table, start, &warnings);
     if (!generated.ok()) {
