@@ -269,19 +269,25 @@ bool make_template_island(Generator& g, Slot& slot) {
         return false;
     }
     slot.island = shelved->islands().front();
+    std::shared_ptr<const ShelvedTemplate> native_template;
     if ((entry.flags & kRunNativeFlag) != 0) {
         const std::string native =
             templates::template_path(entry.climate, entry.size_class, entry.template_number, true);
-        const std::shared_ptr<const ShelvedTemplate> native_template = g.game_template(native);
+        native_template = g.game_template(native);
         if (native_template && !native_template->islands().empty()) {
             slot.native_file = native_template->file();
             slot.native_island = native_template->islands().front();
         } else {
             g.warn("native island template not found or invalid: " + native);
             slot.native_file = nullptr;
+            native_template = nullptr;
         }
     }
-    if (slot.native_island) {
+    if (native_template) {
+        // The native variant over its template is the same for every start.
+        slot.map = native_template->laid_over(shelved, g.warnings);
+        take_header_bytes(g, slot, *slot.native_island);
+    } else if (slot.native_island) {
         slot.map = shelved->map_under(*slot.native_island, g.warnings);
         take_header_bytes(g, slot, *slot.native_island);
     } else {

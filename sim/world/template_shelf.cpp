@@ -40,6 +40,22 @@ IslandMap ShelvedTemplate::own_map(std::vector<std::string>* warnings) const {
     return map;
 }
 
+IslandMap ShelvedTemplate::laid_over(const std::shared_ptr<const ShelvedTemplate>& pattern,
+                                     std::vector<std::string>* warnings) const {
+    const std::lock_guard lock(laid_mutex_);
+    if (!laid_ || laid_pattern_ != pattern) {
+        Made made;
+        made.map = pattern->map_under(islands_.front(), &made.warnings);
+        laid_ = std::move(made);
+        laid_pattern_ = pattern;
+    }
+    if (warnings != nullptr)
+        warnings->insert(warnings->end(), laid_->warnings.begin(), laid_->warnings.end());
+    IslandMap map = laid_->map;
+    map.touch_all();
+    return map;
+}
+
 std::shared_ptr<const ShelvedTemplate> TemplateShelf::read(const std::filesystem::path& path) {
     auto bytes = halvkit::core::read_file(path);
     if (!bytes.ok()) return nullptr;

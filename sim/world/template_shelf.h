@@ -37,6 +37,11 @@ public:
     IslandMap map_under(const assets::Island& island, std::vector<std::string>* warnings) const;
     // As IslandMap::from_island(islands().front(), buildings, warnings, nullptr).
     IslandMap own_map(std::vector<std::string>* warnings) const;
+    // As pattern->map_under(islands().front(), warnings), for a native variant
+    // laid over its template: made once for as long as the pattern is the same.
+    // Both first islands exist.
+    IslandMap laid_over(const std::shared_ptr<const ShelvedTemplate>& pattern,
+                        std::vector<std::string>* warnings) const;
 
 private:
     struct Made {
@@ -50,6 +55,11 @@ private:
     const assets::BuildingTable* buildings_;
     mutable std::once_flag once_;
     mutable std::optional<Made> made_;
+    // The last pattern laid_over was asked with, kept so that its address
+    // cannot come back as another template's, and the map it gave.
+    mutable std::mutex laid_mutex_;
+    mutable std::shared_ptr<const ShelvedTemplate> laid_pattern_;
+    mutable std::optional<Made> laid_;
 };
 
 // The templates read so far, by path. A file is read from disk on every

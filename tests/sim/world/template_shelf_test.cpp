@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,56 @@ TEST(TemplateShelf, MapsAreThoseOfFromIsland) {
     std::vector<std::string> expected;
     EXPECT_EQ(shelved->own_map(&warnings), IslandMap::from_island(read, buildings(), &expected, nullptr));
     EXPECT_EQ(warnings, expected);
+}
+
+// A native variant laid over its template is made once and given again for
+// as long as the template is the same; a template read anew is laid anew.
+TEST(TemplateShelf, NativeVariantLaidOverItsTemplate) {
+    ta::Island native = hw::native_template_island(0, 2, 1, 44, 24);
+    ta::IslandTile unknown;
+    unknown.id = 9999;  // no building: a warning each time
+    native.layers.front().push_back(unknown);
+    const tavro_test::TempFolder temp("template-shelf-native");
+    const std::filesystem::path pattern_path = temp.path / "med01.scp";
+    const std::filesystem::path native_path = temp.path / "nat01.scp";
+    put(pattern_path, hw::template_file(medium(1)));
+    put(native_path, hw::template_file(native));
+    TemplateShelf shelf(buildings());
+    const auto native_read = shelf.read(native_path);
+    ASSERT_NE(native_read, nullptr);
+    ASSERT_FALSE(native_read->islands().empty());
+
+    struct Case {
+        std::string name;
+        ta::Island pattern;
+    };
+    const std::vector<Case> cases = {
+        {"its template", medium(1)},
+        {"the same template again", medium(1)},
+        {"the template changed", medium(2)},
+        {"a template of another size", hw::template_island(0, 3, 0, 58, 24)},
+    };
+    std::vector<std::uint64_t> revisions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(pattern_path, hw::template_file(c.pattern));
+        const auto pattern = shelf.read(pattern_path);
+        ASSERT_NE(pattern, nullptr);
+        ASSERT_FALSE(pattern->islands().empty());
+        for (int round = 0; round < 2; ++round) {
+            std::vector<std::string> warnings{"before"};
+            std::vector<std::string> expected{"before"};
+            const IslandMap laid = native_read->laid_over(pattern, &warnings);
+            EXPECT_EQ(laid, IslandMap::from_island(native_read->islands().front(), buildings(), &expected,
+                                                   &pattern->islands().front()));
+            EXPECT_EQ(warnings, expected);
+            EXPECT_GT(warnings.size(), 1u);
+            for (const std::uint64_t revision : laid.revisions) {
+                EXPECT_EQ(std::find(revisions.begin(), revisions.end(), revision), revisions.end());
+            }
+            revisions.insert(revisions.end(), laid.revisions.begin(), laid.revisions.end());
+        }
+    }
 }
 
 // Caches of the blocks tell maps apart by their revisions: no two maps the
