@@ -6,7 +6,8 @@
 // that holds the sample's templates (written once per process; the native
 // template whenever it changed). Generating fails with a message or gives a
 // file; loading that file fails with a message or gives a World that passes
-// the check.
+// the check, which load_world makes before it gives a World (checking it
+// again here was a whole-world check an input paid twice).
 //
 // Generating and loading the planned islands is nearly all of an input's
 // time, so seven count bytes in eight keep the plan's first 1 to 3 islands
@@ -15,8 +16,9 @@
 // inputs share one shelf of templates, as a session's starts may: each
 // template is parsed and made into an island map once, not by the generator
 // and again by the loader in every input, and the native template again
-// whenever an input changes it; what an input's islands lay over the
-// templates is still made anew.
+// whenever an input changes it, and a native variant laid over its template
+// once for as long as both stay the same; what an input's islands lay over
+// the templates in the loader is still made anew.
 
 #include <unistd.h>
 
@@ -41,7 +43,6 @@
 #include "sim/generation/island_generator.h"
 #include "sim/world/load_world.h"
 #include "sim/world/template_shelf.h"
-#include "sim/world/validate.h"
 #include "tools/halvwrite/sample_install.h"
 #include "tools/halvwrite/sample_templates.h"
 
@@ -111,10 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto world =
         tavro::sim::load_world(generated.value().file, table, installation.directory, &warnings, start);
-    if (!world.ok()) {
-        if (world.error().message.empty()) __builtin_trap();
-        return 0;
-    }
-    if (!tavro::sim::validate(world.value()).ok()) __builtin_trap();
+    if (!world.ok() && world.error().message.empty()) __builtin_trap();
     return 0;
 }
