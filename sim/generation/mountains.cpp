@@ -28,14 +28,24 @@ std::vector<Mountain> Generator::find_mountains(const Slot& slot, int kind, std:
     std::vector<Mountain> found;
     if (!slot.map || buildings == nullptr) return found;
     const IslandMap& map = *slot.map;
+    const auto of_kind = [&](std::uint16_t graphic) {
+        if (graphic == MapCell::kEmpty) return false;
+        const assets::BuildingType* type = type_of_graphic(*buildings, graphic);
+        if (type == nullptr) return false;
+        if (type->production_kind != kOreMountainKind || type->ware != kOreMountainWare) return false;
+        return kind == 2 || type->ore_mountain == kind;
+    };
+    // A row is mostly runs of one ground piece: a graphic is looked up once a run.
+    std::uint16_t tested = MapCell::kEmpty;
+    bool mountain = false;
     for (std::uint32_t y = 0; y < map.height && found.size() < limit; ++y) {
         for (std::uint32_t x = map.width; x-- > 0 && found.size() < limit;) {
             const MapCell& cell = map.cell(x, y);
-            if (cell.graphic == MapCell::kEmpty) continue;
-            const assets::BuildingType* type = type_of_graphic(*buildings, cell.graphic);
-            if (type == nullptr) continue;
-            if (type->production_kind != kOreMountainKind || type->ware != kOreMountainWare) continue;
-            if (kind != 2 && type->ore_mountain != kind) continue;
+            if (cell.graphic != tested) {
+                tested = cell.graphic;
+                mountain = of_kind(tested);
+            }
+            if (!mountain) continue;
             const SubTile sub = map.sub_tile(*buildings, x, y);
             if (sub.type == nullptr || sub.x != x || sub.y != y) continue;
             if (exclude_used && mountain_used(slot, x, y)) continue;

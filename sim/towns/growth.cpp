@@ -342,12 +342,22 @@ void add_missing_growth(World& world, const assets::BuildingTable& buildings) {
     for (std::size_t i = 0; i < world.islands.size(); ++i) {
         const IslandMap& map = world.islands[i].map;
         const auto island = static_cast<std::uint16_t>(i);
+        // A graphic last seen growing nothing, as most cells are runs of one
+        // ground piece; no empty cell grows.
+        std::uint16_t barren = MapCell::kEmpty;
         for (std::uint32_t y = 0; y < map.height; ++y) {
             for (std::uint32_t x = 0; x < map.width; ++x) {
+                const MapCell& cell = map.cell(x, y);
+                if (cell.graphic == barren) continue;
+                const assets::BuildingType* type = type_of(buildings, cell);
+                if (type == nullptr || type->production_kind != kGrowing) {
+                    barren = cell.graphic;
+                    continue;
+                }
                 const auto cx = static_cast<std::uint16_t>(x);
                 const auto cy = static_cast<std::uint16_t>(y);
                 // Few cells grow: the entries are looked through for those alone.
-                auto entry = missing_growth_entry(world.growth, buildings, island, cx, cy, map.cell(x, y));
+                auto entry = missing_growth_entry(world.growth, buildings, island, cx, cy, cell);
                 if (entry && !std::binary_search(have.begin(), have.end(), World::cell_key(island, cx, cy))) {
                     world.growth.entries.push_back(*entry);
                 }
