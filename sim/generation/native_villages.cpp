@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "assets/building_table.h"
 #include "assets/island_templates.h"
@@ -237,11 +238,14 @@ std::vector<std::uint8_t> Generator::village_tiles(const Slot& slot, const Villa
                 if (!held) word = with_field(with_field(numbered, 14, 3, kNoOwner), 22, 4, kNoOwner);
             }
         }
-        result.push_back(static_cast<std::uint8_t>(tile.id & 0xFF));
-        result.push_back(static_cast<std::uint8_t>(tile.id >> 8));
-        result.push_back(static_cast<std::uint8_t>(tile.x & 0xFF));
-        result.push_back(static_cast<std::uint8_t>(tile.y & 0xFF));
-        for (int i = 0; i < 4; ++i) result.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+        // A tile's eight bytes at once: a byte at a time cost a check of the
+        // room left for each.
+        const std::array<std::uint8_t, 8> bytes = {
+            static_cast<std::uint8_t>(tile.id & 0xFF), static_cast<std::uint8_t>(tile.id >> 8),
+            static_cast<std::uint8_t>(tile.x & 0xFF),  static_cast<std::uint8_t>(tile.y & 0xFF),
+            static_cast<std::uint8_t>(word),           static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word >> 16),     static_cast<std::uint8_t>(word >> 24)};
+        result.insert(result.end(), bytes.begin(), bytes.end());
     }
     return result;
 }

@@ -44,12 +44,15 @@ void write_cells(World& world, std::uint16_t index, const WorldIsland& island,
                  const std::vector<bool>& mask) {
     const std::uint32_t w = island.map.width;
     const std::uint32_t h = island.map.height;
+    // The mask is walked bit after bit: finding each bit from its index cost
+    // a division a cell.
+    auto claimed = mask.begin();
     for (std::uint32_t i = 0; i < h; ++i) {
-        for (std::uint32_t j = 0; j < w; ++j) {
-            if (mask[static_cast<std::size_t>(i) * w + j]) {
-                world.cells[static_cast<std::size_t>(island.y + i) * world.width + island.x + j] =
-                    World::Cell{index, static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(i)};
-            }
+        World::Cell* row =
+            world.cells.data() + static_cast<std::size_t>(island.y + i) * world.width + island.x;
+        for (std::uint32_t j = 0; j < w; ++j, ++claimed) {
+            if (*claimed)
+                row[j] = World::Cell{index, static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(i)};
         }
     }
 }
