@@ -16,9 +16,9 @@
 // inputs share one shelf of templates, as a session's starts may: each
 // template is parsed and made into an island map once, not by the generator
 // and again by the loader in every input, and the native template again
-// whenever an input changes it, and a native variant laid over its template
-// once for as long as both stay the same; what an input's islands lay over
-// the templates in the loader is still made anew.
+// whenever an input changes it; a native variant laid over its template is
+// made once for as long as both stay the same. What the loader lays over a
+// template (a native island's village) is made anew in every input.
 
 #include <unistd.h>
 
