@@ -85,7 +85,6 @@ Panel::Panel(assets::GadgetLayout layout, double panel_scale)
     for (std::size_t i = 0; i < layout_.gadgets.size(); ++i) {
         const assets::Gadget& g = layout_.gadgets[i];
         if (g.kind == 0) continue;
-        live_.push_back(static_cast<std::uint32_t>(i));
         for (std::size_t h = slot_of(g.id);; h = (h + 1) & (ids_.size() - 1)) {
             if (ids_[h].index == 0) {
                 ids_[h] = IdSlot{g.id, static_cast<std::uint32_t>(i + 1)};
@@ -93,7 +92,17 @@ Panel::Panel(assets::GadgetLayout layout, double panel_scale)
             }
             if (ids_[h].id == g.id) break;  // the first of an Id wins
         }
+        if (g.size[0] > 0 && g.size[1] > 0) hittable_.push_back(static_cast<std::uint32_t>(i));
     }
+}
+
+void Panel::file_hittable(std::size_t index) {
+    const assets::Gadget& g = layout_.gadgets[index];
+    const auto at = std::lower_bound(hittable_.begin(), hittable_.end(), index);
+    const bool filed = at != hittable_.end() && *at == index;
+    const bool can_meet = g.kind != 0 && g.size[0] > 0 && g.size[1] > 0;
+    if (can_meet && !filed) hittable_.insert(at, static_cast<std::uint32_t>(index));
+    if (!can_meet && filed) hittable_.erase(at);
 }
 
 std::size_t Panel::slot_of(std::int32_t id) const {
@@ -229,7 +238,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> Panel::position(std::int32_
 }
 
 void Panel::set_size(std::int32_t id, std::int32_t w, std::int32_t h) {
-    if (const auto index = index_of(id)) layout_.gadgets[*index].size = {w, h};
+    if (const auto index = index_of(id)) {
+        layout_.gadgets[*index].size = {w, h};
+        file_hittable(*index);
+    }
 }
 
 std::optional<Panel::Flow> Panel::flow_lines(std::size_t index, const Fonts& fonts) const {
@@ -262,8 +274,8 @@ std::int32_t Panel::flow_rows(std::int32_t id) const {
 }
 
 std::optional<std::size_t> Panel::hit(std::int32_t x, std::int32_t y) const {
-    for (std::size_t k = live_.size(); k-- > 0;) {
-        const std::size_t i = live_[k];
+    for (auto at = hittable_.rbegin(); at != hittable_.rend(); ++at) {
+        const std::size_t i = *at;
         const assets::Gadget& g = layout_.gadgets[i];
         // The place first: most gadgets lie elsewhere, and it needs no state.
         const bool inside_x = x >= g.position[0] && x < std::int64_t{g.position[0]} + g.size[0];

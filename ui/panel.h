@@ -147,10 +147,11 @@ private:
     std::size_t slot_of(std::int32_t id) const;
 
     std::vector<IdSlot> ids_;  // open addressing: the first live gadget of each Id
-    // The places of the gadgets whose kind is not 0, in layout order: a
-    // layout's unused record numbers may be most of it, and the mouse is
-    // looked for at every step.
-    std::vector<std::uint32_t> live_;
+    // The gadgets a point can meet, in layout order: of a kind other than 0
+    // and of a size above 0 both ways. A layout may number thousands of
+    // records that are absent or unsized, and every mouse step asks.
+    std::vector<std::uint32_t> hittable_;
+    void file_hittable(std::size_t index);
     std::optional<std::size_t> held_;
     std::optional<std::size_t> hovered_;
     bool pressing_ = false;
