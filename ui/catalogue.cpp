@@ -1,5 +1,6 @@
 #include "ui/catalogue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -146,6 +147,7 @@ std::vector<std::string> Catalogue::keys() const {
     std::vector<std::string> out;
     out.reserve(texts.size());
     for (const auto& [key, text] : texts) out.push_back(key);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "halvkit/core/result.h"
@@ -24,16 +25,24 @@ extern const std::array<EmbeddedFile, kEmbeddedFileCount> kEmbeddedFiles;
 // Catalogue files larger than this are passed over like unreadable ones.
 inline constexpr std::uint64_t kMaxCatalogueFileSize = 4 * 1024 * 1024;
 
+// Looks a key up without making a string of it.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
 // The program's own texts in one language by dotted key, held in
-// Windows-1252 for the fonts.
+// Windows-1252 for the fonts. Hashed: every page drawn looks up its texts
+// anew, a few hundred among two thousand keys.
 struct Catalogue {
-    std::map<std::string, std::string, std::less<>> texts;
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> texts;
 
     // Lines "key = text" of a UTF-8 file; "#" starts a comment, "\n" and "\\"
     // are the escapes, a later line wins. Malformed lines are passed over.
     static Catalogue parse(std::string_view text);
 
     const std::string* find(std::string_view key) const;
+    // In byte order.
     std::vector<std::string> keys() const;
     // other's texts win.
     void merge(const Catalogue& other);

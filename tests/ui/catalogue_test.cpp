@@ -57,7 +57,7 @@ protected:
 }  // namespace
 
 TEST(Catalogue, ParsesLinesOfKeyAndText) {
-    using Texts = std::map<std::string, std::string, std::less<>>;
+    using Texts = decltype(tu::Catalogue::texts);
     const struct {
         const char* label;
         std::string file;
