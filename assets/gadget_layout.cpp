@@ -262,7 +262,7 @@ struct GadgetKeyName {
     GadgetKey key;
 };
 
-// Sorted by name, so that a record's field finds its key in a few steps.
+// The names a record's fields are read by.
 // clang-format off
 constexpr std::array<GadgetKeyName, kGadgetKeyCount> kGadgetKeysByName = {{
     {"Alphaflg", GadgetKey::alpha}, {"Baseflg", GadgetKey::base_flag},
@@ -280,15 +280,39 @@ constexpr std::array<GadgetKeyName, kGadgetKeyCount> kGadgetKeysByName = {{
 }};
 // clang-format on
 
-static_assert(std::is_sorted(kGadgetKeysByName.begin(), kGadgetKeysByName.end(),
-                             [](const GadgetKeyName& a, const GadgetKeyName& b) { return a.name < b.name; }));
+// Every field of every record is looked up: a slot computed from the name's
+// length, first and middle byte holds the one key it can be, so a name costs
+// one comparison instead of a search among all the keys.
+constexpr std::size_t kKeySlots = 64;
+
+constexpr std::size_t key_slot(std::string_view name) {
+    return (name.size() + 3u * static_cast<std::uint8_t>(name[0]) +
+            24u * static_cast<std::uint8_t>(name[name.size() / 2])) %
+           kKeySlots;
+}
+
+struct KeySlots {
+    std::array<std::uint8_t, kKeySlots> keys{};  // the key's place in kGadgetKeysByName + 1; 0: none
+    bool distinct = true;
+};
+
+constexpr KeySlots kKeySlotTable = [] {
+    KeySlots table;
+    for (std::size_t k = 0; k < kGadgetKeysByName.size(); ++k) {
+        std::uint8_t& slot = table.keys[key_slot(kGadgetKeysByName[k].name)];
+        if (slot != 0) table.distinct = false;
+        slot = static_cast<std::uint8_t>(k + 1);
+    }
+    return table;
+}();
+
+static_assert(kKeySlotTable.distinct, "two keys share a slot: choose other factors in key_slot");
 
 std::optional<GadgetKey> gadget_key(std::string_view name) {
-    const auto found =
-        std::lower_bound(kGadgetKeysByName.begin(), kGadgetKeysByName.end(), name,
-                         [](const GadgetKeyName& k, std::string_view n) { return k.name < n; });
-    if (found == kGadgetKeysByName.end() || found->name != name) return std::nullopt;
-    return found->key;
+    if (name.empty()) return std::nullopt;
+    const std::uint8_t slot = kKeySlotTable.keys[key_slot(name)];
+    if (slot == 0 || kGadgetKeysByName[slot - 1].name != name) return std::nullopt;
+    return kGadgetKeysByName[slot - 1].key;
 }
 
 // The values of each key in one pass over the record's fields; the first
