@@ -489,18 +489,16 @@ private:
     }
 
     void add_number(Statement& st, std::uint8_t op, std::int32_t integer, double real) {
-        Token t;
+        Token& t = st.tokens.emplace_back();
         t.kind = kValueToken;
         t.op = op;
         t.value = Value{ValueType::number, integer, real, 0};
-        st.tokens.push_back(t);
     }
 
     static void add_separator(Statement& st, std::uint8_t kind) {
-        Token t;
+        Token& t = st.tokens.emplace_back();
         t.kind = kind;
         t.op = kOpSeparator;
-        st.tokens.push_back(t);
     }
 
     void read_real(Statement& st, std::uint8_t op, std::size_t start) {
@@ -561,12 +559,11 @@ private:
                 pos_ = std::min(text_.find('"', pos_), text_.size());
                 for (std::size_t nl = text_.find('\n', start); nl < pos_; nl = text_.find('\n', nl + 1))
                     ++line_;
-                Token t;
+                Token& t = st.tokens.emplace_back();
                 t.kind = kStringToken;
                 t.op = op;
                 t.literal = text_.substr(start, pos_ - start);
                 t.is_literal = true;
-                st.tokens.push_back(t);
                 if (at_end()) {
                     diag(st.line, "unterminated string literal");
                     return false;
@@ -689,7 +686,7 @@ private:
             st.symbol_unreported = false;
         }
         if (report) diag(st.line, "undefined symbol '", name, "' (treated as 0)");
-        Token t;
+        Token& t = st.tokens.emplace_back();
         t.kind = kValueToken;
         t.op = op;
         t.name = name;
@@ -697,7 +694,6 @@ private:
             t.value = symbol.slots[index];
             if (t.value.type == ValueType::string) t.kind = kStringToken;
         }
-        st.tokens.push_back(t);
     }
 
     // An append makes a string of new length; once the file's appends have
@@ -798,13 +794,16 @@ private:
             slot.type = ValueType::number;
         }
 
-        if (st.name == "Objekt") {
+        // The first byte tells most fields from the block statements before
+        // a whole comparison, which is most of a field's cost under coverage tools.
+        const char first = st.name.front();
+        if (first == 'O' && st.name == "Objekt") {
             open_block(st, own);
-        } else if (st.name == "EndObj") {
+        } else if (first == 'E' && st.name == "EndObj") {
             close_block(st);
-        } else if (st.name == "Nummer") {
+        } else if (first == 'N' && st.name == "Nummer") {
             set_number(own);
-        } else if (st.name == "ObjFill") {
+        } else if (first == 'O' && st.name == "ObjFill") {
             fill(st, own);
         } else {
             write_field(st, own);
@@ -864,8 +863,12 @@ private:
         level.number = own.slots[0].integer;
         level.record = nullptr;
         if (level.type.empty()) return;
-        auto [it, inserted] = doc_.highest_numbers.emplace(level.type, level.number);
-        if (!inserted) it->second = std::max(it->second, level.number);
+        // Looked up first: an emplace makes its node before it finds the type.
+        if (const auto it = doc_.highest_numbers.find(level.type); it != doc_.highest_numbers.end()) {
+            it->second = std::max(it->second, level.number);
+        } else {
+            doc_.highest_numbers.emplace(level.type, level.number);
+        }
     }
 
     void fill(const Statement& st, const Symbol& own) {
