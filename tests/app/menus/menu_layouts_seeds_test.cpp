@@ -5,10 +5,10 @@
 // at its gadgets and (the pages of layouts) at a grid; the main page also
 // has one over the sample's layouts alone, and the colour page one without
 // a layout of its own. The layouts
-// are written with only the keys whose values are not 0: the sample's own
-// files spell out every key of every gadget, 38 KB that each input read
-// again, a third of its time. The test checks that both texts read as the
-// same layouts. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites the seeds.
+// are written with only the keys whose values are not 0, all gadgets in one
+// block: the sample's own files spell out every key of every gadget, 38 KB
+// that each input read again, a third of its time. The test checks that both
+// texts read as the same layouts. TAVRO_WRITE_FUZZ_SEEDS=1 rewrites the seeds.
 
 #include <array>
 #include <bit>
@@ -41,11 +41,18 @@ const halvwrite::SampleLayout* sample_menu(const std::vector<halvwrite::SampleLa
     return nullptr;
 }
 
+// The gadgets in one GADGET block, each begun by its Nummer line: the reader
+// files a key under the number last set, and the two lines of a block of its
+// own were a fifth of the lines an input reads.
 std::string compact_text(const halvwrite::SampleLayout& layout) {
     halvwrite::CodBuilder b;
     for (const auto& [constant, value] : layout.constants) halvwrite::gad_constant(b, constant, value);
     for (const auto& [number, g] : layout.gadgets) halvwrite::gad_gadget(b, number, g, true);
-    return b.text;
+    std::string text = std::move(b.text);
+    constexpr std::string_view kBetween = "EndObj\nObjekt: GADGET\n";
+    for (std::size_t at = text.find(kBetween); at != std::string::npos; at = text.find(kBetween, at))
+        text.erase(at, kBetween.size());
+    return text;
 }
 
 ta::GadgetLayout read(std::string_view text) {
