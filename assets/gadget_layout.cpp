@@ -426,8 +426,10 @@ std::optional<std::size_t> GadgetLayout::index_of(int id) const {
 }
 
 std::optional<std::int32_t> GadgetLayout::constant(std::string_view name) const {
-    const auto found = constants.find(name);
-    if (found == constants.end()) return std::nullopt;
+    const auto found =
+        std::lower_bound(constants.begin(), constants.end(), name,
+                         [](const auto& constant, std::string_view n) { return constant.first < n; });
+    if (found == constants.end() || found->first != name) return std::nullopt;
     return found->second;
 }
 
@@ -469,9 +471,10 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     // ones and those only referred to have none.
     for (const auto& [name, symbol] : document.symbols.map) {
         if (symbol.defined && symbol.count > 0 && symbol.slots[0].type == cod::ValueType::number) {
-            layout.constants.emplace(name, symbol.slots[0].integer);
+            layout.constants.emplace_back(name, symbol.slots[0].integer);
         }
     }
+    std::sort(layout.constants.begin(), layout.constants.end());
 
     const auto* records = document.root.records("GADGET");
     const auto highest = document.highest_numbers.find("GADGET");

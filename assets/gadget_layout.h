@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/result.h"
@@ -73,7 +74,9 @@ inline constexpr std::size_t kMaxLayoutWarnings = 1000;
 struct GadgetLayout {
     std::vector<Gadget> gadgets;        // index = record number; unused numbers hold kind 0
     std::vector<std::string> warnings;  // includes, then the language's diagnostics, then gadgets
-    std::map<std::string, std::int32_t, std::less<>> constants;
+    // By name, in byte order: a menu copies its layouts whole when it is
+    // made, and one block copies in a step where a tree took a node a name.
+    std::vector<std::pair<std::string, std::int32_t>> constants;
 
     // The first gadget of that id whose kind is not 0.
     const Gadget* find(int id) const;
