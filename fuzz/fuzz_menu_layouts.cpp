@@ -50,7 +50,13 @@
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
 // layout from the bytes, and the sample's four layouts from the bytes, with
-// and without the colour page's.
+// and without the colour page's. A layout's gadgets stand in one block, each
+// begun by its number, which reads as the sample's files do: the two lines
+// of a block of each gadget's own were a fifth of the lines an input read,
+// and the gadget reader's own target explores the forms a text may take.
+// What an input still costs is mostly reading its layouts and drawing the
+// page, each of which the menu must do, and libFuzzer's counting of the
+// code it met (near a third).
 
 #include <SDL3/SDL.h>
 
