@@ -85,6 +85,7 @@ Panel::Panel(assets::GadgetLayout layout, double panel_scale)
     for (std::size_t i = 0; i < layout_.gadgets.size(); ++i) {
         const assets::Gadget& g = layout_.gadgets[i];
         if (g.kind == 0) continue;
+        ++drawn_;
         for (std::size_t h = slot_of(g.id);; h = (h + 1) & (ids_.size() - 1)) {
             if (ids_[h].index == 0) {
                 ids_[h] = IdSlot{g.id, static_cast<std::uint32_t>(i + 1)};
@@ -507,6 +508,9 @@ void Panel::draw_gadget(std::vector<DrawItem>& items, std::size_t index, int s, 
 
 std::vector<DrawItem> Panel::draw(const Fonts& fonts) const {
     std::vector<DrawItem> items;
+    // Most gadgets make one item: the list grown item by item moved every
+    // text it held again at each step.
+    items.reserve(drawn_);
     for (std::size_t i = 0; i < layout_.gadgets.size(); ++i) {
         const assets::Gadget& g = layout_.gadgets[i];
         if (g.kind == 0 || g.no_draw || states[i].hidden) continue;

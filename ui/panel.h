@@ -152,6 +152,7 @@ private:
     // records that are absent or unsized, and every mouse step asks.
     std::vector<std::uint32_t> hittable_;
     void file_hittable(std::size_t index);
+    std::size_t drawn_ = 0;  // the gadgets of a kind other than 0, which may draw
     std::optional<std::size_t> held_;
     std::optional<std::size_t> hovered_;
     bool pressing_ = false;
