@@ -43,9 +43,9 @@
 // command. Centres on one pixel clicked once: a mutated layout leaves many
 // gadgets unplaced at the corner, and looking each up among all the
 // gadgets, then clicking, was a third of an input's instructions. The
-// menu is made anew for each input: with the sample's layouts copied for
-// it, that is a thirtieth of the time, and a menu kept would carry one
-// input's state into the next.
+// menu is made anew for each input: with the sample's layouts, the lists
+// and the slots copied for it and put away after, that is near a tenth of
+// the time, and a menu kept would carry one input's state into the next.
 //
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
@@ -54,9 +54,9 @@
 // begun by its number, which reads as the sample's files do: the two lines
 // of a block of each gadget's own were a fifth of the lines an input read,
 // and the gadget reader's own target explores the forms a text may take.
-// What an input still costs is mostly reading its layouts and drawing the
-// page, each of which the menu must do, and libFuzzer's counting of the
-// code it met (near a third).
+// What an input still costs is mostly reading its layouts (a quarter) and
+// drawing and clicking the page (a fifth), each of which the menu must do,
+// and libFuzzer's counting of the code it met (near a third).
 
 #include <SDL3/SDL.h>
 
