@@ -69,6 +69,16 @@ struct RiverBed {
     }
 };
 
+// The draws a volcano's slope ring takes after its id: one for each of the 20
+// tiles, and one more for each tile that is not a corner.
+void draw_slope_ring(Random& by_hand) {
+    for (int ring = 0; ring < 20; ++ring) {
+        const bool corner = ring == 0 || ring == 5 || ring == 14 || ring == 19;
+        if (!corner) (void)by_hand.next();
+        (void)by_hand.next();
+    }
+}
+
 // A mountain at (3, 3) with a free run of three tiles south of its slope,
 // and what the run ends in.
 RiverBed below_mountain(std::initializer_list<std::string_view> end) {
@@ -156,11 +166,7 @@ TEST(FeaturePlacer, VolcanoHasNoRiverAndDrawsNoChanceOfOne) {
     (void)by_hand.below(1);
     const std::uint32_t rotation = by_hand.next() & 3;
     (void)by_hand.next();
-    for (int ring = 0; ring < 20; ++ring) {
-        const bool corner = ring == 0 || ring == 5 || ring == 14 || ring == 19;
-        if (!corner) (void)by_hand.next();
-        (void)by_hand.next();
-    }
+    draw_slope_ring(by_hand);
     EXPECT_EQ(random, by_hand);
     ASSERT_EQ(placer.tiles.size(), 21u);
     EXPECT_EQ(full_id(placer.tiles[0]), ids::kVolcano);
@@ -253,11 +259,7 @@ TEST(FeaturePlacer, FindsTheOneFreeCornerAfterManyFailedTries) {
         (void)by_hand.below(1);
         (void)by_hand.next();
         (void)by_hand.next();
-        for (int ring = 0; ring < 20; ++ring) {
-            const bool corner = ring == 0 || ring == 5 || ring == 14 || ring == 19;
-            if (!corner) (void)by_hand.next();
-            (void)by_hand.next();
-        }
+        draw_slope_ring(by_hand);
         EXPECT_EQ(random, by_hand);
         ASSERT_EQ(placer.tiles.size(), 21u);
         EXPECT_EQ(placer.tiles[0].x, x);
