@@ -8,6 +8,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "halvkit/core/untraced.h"
 #include "sim/fleet/cargo.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
@@ -337,8 +338,9 @@ bool Combat::add_entries() {
 // Keys are made in entry order and the entry fills their low 24 bits, so a
 // stable sort of the upper 40 bits alone puts them in full key order. Eight
 // bits a pass; a pass whose byte is the same in every key is skipped, as the
-// high bytes of cells near each other and of owners mostly are.
-void Combat::sort_keys() {
+// high bytes of cells near each other and of owners mostly are. Its loops
+// run alike for any keys, so a fuzzer learns nothing from tracing them.
+HALVKIT_UNTRACED void Combat::sort_keys() {
     if (keys.empty()) {
         return;
     }
@@ -611,13 +613,24 @@ void Combat::update() {
     for (const Bucketed& b : bucketed) {
         find_neighbours(b.entry);
     }
+    lay_out_neighbours();
+}
+
+// Sized once and copied span by span: the copies run alike for any input,
+// and growing the list a span at a time cost more than the copies.
+HALVKIT_UNTRACED void Combat::lay_out_neighbours() {
     offsets.resize(entries.size() + 1);
+    std::uint32_t total = 0;
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        offsets[i] = static_cast<std::uint32_t>(neighbours.size());
-        const auto [first, count] = found_spans[i];
-        neighbours.insert(neighbours.end(), found.begin() + first, found.begin() + first + count);
+        offsets[i] = total;
+        total += found_spans[i].second;
     }
-    offsets[entries.size()] = static_cast<std::uint32_t>(neighbours.size());
+    offsets[entries.size()] = total;
+    neighbours.resize(total);
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const auto [first, count] = found_spans[i];
+        std::copy_n(found.begin() + first, count, neighbours.begin() + offsets[i]);
+    }
 }
 
 std::uint32_t Combat::list_index(const Target& target) const {

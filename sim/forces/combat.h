@@ -177,6 +177,8 @@ private:
     void group_buckets();
     void find_neighbours(std::uint32_t i);
     void map_cells();
+    // Lays the found lists out in entry order into `neighbours`.
+    void lay_out_neighbours();
     // The cells of row `cell_y` from `first_x` to `last_x` as a range of
     // `cells`: from the table when there is one (inline, as the search asks
     // three times a fighter), else by searching the list.
