@@ -26,6 +26,7 @@
 #include "halvkit/net/transport.h"
 #include "net/host_session.h"
 #include "net/identity.h"
+#include "sim/fleet/sea_map.h"
 #include "sim/simulation.h"
 #include "sim/world/world.h"
 
@@ -49,11 +50,14 @@ public:
     std::vector<TransportEvent> waiting;
 };
 
-// One small world of five parties made once; every input runs a copy.
+// One small world of five parties made once; every input runs a copy over
+// the sea map charted once for it, which charted for every input was a tenth
+// of an input's time.
 struct Game {
     tavro::assets::BuildingTable buildings;
     tavro::assets::FigureTable figures;
     tavro::sim::World start{32, 32};
+    tavro::sim::SeaMap sea;
 
     Game() {
         using tavro::sim::PlayerKind;
@@ -68,6 +72,8 @@ struct Game {
             start.players.push_back(player);
         }
         start.players[4].player_id = tavro::net::player_verifier(1);
+        tavro::sim::World world = start;
+        sea = tavro::sim::Simulation(world, buildings, figures, tavro::sim::Rules{}).fleet.sea_map();
     }
 };
 
@@ -181,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         feed(host, link, input);
     }
     tavro::sim::World world = game().start;
-    tavro::sim::Simulation simulation(world, game().buildings, game().figures, tavro::sim::Rules{});
+    tavro::sim::Simulation simulation(world, game().buildings, game().figures, tavro::sim::Rules{},
+                                      tavro::sim::Simulation::LentSeaMap{game().sea});
     auto transport = std::make_unique<QueueTransport>();
     QueueTransport& link = *transport;
     tavro::net::HostSession host(std::move(transport), simulation, game().buildings, 0, "fuzz", 7, {},
