@@ -9,6 +9,7 @@
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
 #include "assets/package_figures.h"
+#include "halvkit/core/saturate.h"
 #include "sim/simulation.h"
 #include "sim/towns/cost_building.h"
 #include "sim/world/world.h"
@@ -88,7 +89,9 @@ sim::CastleOrder castle_order(const Selection& selection, const PanelContext& co
 CastlePanel::CastlePanel(assets::GadgetLayout layout) : SimplePanel(std::move(layout)) {
     const assets::GadgetLayout& l = panel().layout();
     ware_sheet = l.constant("GFXWARE").value_or(192);
-    empty_slot = l.constant("GFXWARELEER").has_value() ? *l.constant("GFXWARELEER") + 5 : 193;
+    empty_slot = l.constant("GFXWARELEER").has_value()
+                     ? halvkit::core::clamp_i32(std::int64_t{*l.constant("GFXWARELEER")} + 5)
+                     : 193;
     if (const assets::Gadget* g = l.find(castle_ids::kWeapon)) weapon_graphic = g->graphic;
     for (std::size_t j = 0; j < kind_graphics.size(); ++j) {
         if (const assets::Gadget* g = l.find(castle_ids::kFirstKind + static_cast<std::int32_t>(j)))
@@ -148,7 +151,8 @@ void CastlePanel::show_slot(std::int32_t i, const PanelContext& context, const s
     } else {
         const std::uint32_t figure = own != nullptr ? own->copies : slot.figure;
         panel().set_graphic(castle_ids::kFirstIcon + i,
-                            ware_sheet + static_cast<std::int32_t>((figure + 24) % 256), 0, std::nullopt);
+                            halvkit::core::clamp_i32(std::int64_t{ware_sheet} + (figure + 24) % 256), 0,
+                            std::nullopt);
     }
     panel().set_disabled(castle_ids::kFirstIcon + i, slot.training != 0);
     panel().set_text(castle_ids::kFirstProgress + i, std::to_string(std::min(slot.progress, kTrained) / 32));
@@ -187,15 +191,17 @@ void CastlePanel::show_unit(const PanelContext& context, std::uint8_t colour) {
         known_kind ? context.figures->soldier_upkeep[static_cast<std::size_t>(figure->kind)] : 0;
     panel().set_text(castle_ids::kUpkeep, std::to_string(upkeep));
     panel().set_graphic(castle_ids::kWeapon,
-                        weapon_graphic + figure->combat_material - static_cast<std::int32_t>(kFirstWeapon), 0,
-                        std::nullopt);
+                        halvkit::core::clamp_i32(std::int64_t{weapon_graphic} + figure->combat_material -
+                                                 static_cast<std::int64_t>(kFirstWeapon)),
+                        0, std::nullopt);
     panel().set_text(castle_ids::kWeaponAmount, std::to_string(figure->combat_material_amount / 32));
 }
 
 void CastlePanel::show_weapons(const PanelContext& context, const sim::CostBuilding& castle) {
     for (std::int32_t k = 0; k < 3; ++k) {
         panel().set_graphic(castle_ids::kFirstStockIcon + k,
-                            ware_sheet + static_cast<std::int32_t>(kFirstWeapon) + k, 0, std::nullopt);
+                            halvkit::core::clamp_i32(std::int64_t{ware_sheet} + kFirstWeapon + k), 0,
+                            std::nullopt);
         panel().set_text(
             castle_ids::kFirstStock + k,
             ui::format_text(context.text("GAME", 49),

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "app/panels/castle_panel.h"
 #include "assets/package_figures.h"
 #include "render/banner.h"
@@ -112,6 +116,32 @@ TEST(CastlePanel, ShowsTheQueueAndTheWeaponStocks) {
     EXPECT_EQ(p->help(40004, kAtCastle, c), tavro::ui::tr("castle.release", {t.line("LEISTE", 84)}));
     EXPECT_EQ(p->help(40006, kAtCastle, c), t.line("LEISTE", 83));
     EXPECT_EQ(p->help(40005, kAtCastle, c), std::nullopt);
+}
+
+// A layout's sheet numbers near the top of the i32 range: the icons drawn
+// from them stop at the range's end instead of overflowing.
+TEST(CastlePanel, SheetsAtTheTopOfTheRangeStopThere) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    CastleTown t;
+    ta::GadgetLayout layout = *sample_layout("MILITAR.GAD");
+    for (const char* name : {"GFXWARE", "GFXWARELEER"}) {
+        const auto at = std::lower_bound(layout.constants.begin(), layout.constants.end(), std::string(name),
+                                         [](const auto& c, const std::string& n) { return c.first < n; });
+        if (at != layout.constants.end() && at->first == name) {
+            at->second = kTop;
+        } else {
+            layout.constants.insert(at, {name, kTop});
+        }
+    }
+    for (ta::Gadget& g : layout.gadgets) {
+        if (g.id == 40007) g.graphic = kTop;
+    }
+    tp::CastlePanel p(std::move(layout));
+    p.refresh(kAtCastle, t.castle_context());
+    for (const int id : {40031, 40033, 40034, 40007, 40111, 40113}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(state_of(p.panel(), id).graphic, (std::array<std::int32_t, 2>{kTop, 0}));
+    }
 }
 
 TEST(CastlePanel, SlotsAndButtonsFollowTheQueue) {
