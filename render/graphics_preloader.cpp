@@ -153,10 +153,11 @@ GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const Graphi
 }
 
 std::unique_ptr<GraphicsPreloader> start_preloading(std::shared_ptr<const GraphicsInputs> inputs,
-                                                    Zoom current, std::shared_ptr<PlannedPages> planned) {
+                                                    Zoom current, std::shared_ptr<PlannedPages> planned,
+                                                    bool others) {
     auto preloader = std::make_unique<GraphicsPreloader>(
         world_graphics_preparer(std::move(inputs), current, std::move(planned)), true);
-    const std::vector<Zoom> order = preload_order(current);
+    const std::vector<Zoom> order = others ? preload_order(current) : std::vector<Zoom>{current};
     preloader->request(order);
     return preloader;
 }

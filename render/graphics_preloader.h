@@ -98,9 +98,11 @@ GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const Graphi
                                                     std::optional<Zoom> current = std::nullopt,
                                                     std::shared_ptr<PlannedPages> planned = nullptr);
 
-// A running preloader with every zoom level requested, `current` first.
+// A running preloader with every zoom level requested, `current` first; with
+// `others` false only `current`, the others being prepared when first taken.
 std::unique_ptr<GraphicsPreloader> start_preloading(std::shared_ptr<const GraphicsInputs> inputs,
                                                     Zoom current,
-                                                    std::shared_ptr<PlannedPages> planned = nullptr);
+                                                    std::shared_ptr<PlannedPages> planned = nullptr,
+                                                    bool others = true);
 
 }  // namespace tavro::render

@@ -32,6 +32,13 @@ constexpr std::int32_t kStripColumnStart = 384;
 constexpr std::int32_t kFirstBubbleText = 111002;
 constexpr std::int32_t kBubblePairs = 64;
 
+// The goods window's paper is the same picture in every interface a run
+// makes: painted once, as it takes as long as the rest of the menus.
+const std::vector<std::uint8_t>& goods_parchment() {
+    static const std::vector<std::uint8_t> pixels = parchment_pixels(744, 690, 3);
+    return pixels;
+}
+
 // The offer buttons: eleven copies of the first message button in a row
 // right of it, spaced like the message buttons.
 void add_offer_buttons(assets::GadgetLayout& bar) {
@@ -286,7 +293,7 @@ void Hud::make_menus() {
         ui::nearest_colour(palette, 120, 115, 110), ui::nearest_colour(palette, 230, 205, 90),
         ui::nearest_colour(palette, 35, 80, 35)};
     shadow_colour = ui::nearest_colour(palette, 0, 0, 0);
-    parchment = parchment_pixels(744, 690, 3);
+    parchment = goods_parchment();
     make_goods_window();
 }
 

@@ -59,7 +59,7 @@ void MapViewer::start_preloading() {
     for (auto& made : renderers_ahead) made.reset();
     planned_pages = std::make_shared<render::PlannedPages>();
     planned_page_size = inputs->options.page_size;
-    preloader = render::start_preloading(std::move(inputs), current, planned_pages);
+    preloader = render::start_preloading(std::move(inputs), current, planned_pages, options.preload_zooms);
 }
 
 hc::Result<hc::Ok> MapViewer::ensure_graphics(render::Zoom zoom) {

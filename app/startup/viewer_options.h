@@ -50,6 +50,10 @@ struct ViewerOptions {
     std::uint8_t zoom = 0;
     bool show_owners = false;
     bool small_zoom_figures = true;
+    // The zoom levels off screen are prepared in the background from the
+    // start; without, each is prepared when first shown. Tests whose screens
+    // live for a moment spare the work.
+    bool preload_zooms = true;
     bool original_flags = false;
     bool original_data = false;
     std::int32_t window_width = 0;  // 0 or below: not given

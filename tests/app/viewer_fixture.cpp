@@ -73,6 +73,7 @@ tapp::ViewerOptions sample_options() {
     options.sound = false;
     options.music = false;
     options.videos = false;
+    options.preload_zooms = false;
     return options;
 }
 

@@ -62,7 +62,8 @@ struct DataFolder {
     std::string read(const std::string& name) const;
 };
 
-// Options for the sample game without sound, videos or interface.
+// Options for the sample game without sound, videos or interface, its zoom
+// levels off screen prepared only when shown.
 tapp::ViewerOptions sample_options();
 
 // The lines of a captured text.

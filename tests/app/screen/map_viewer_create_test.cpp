@@ -448,9 +448,11 @@ TEST(MapViewerCreate, AMissingLevelGivesOnlyWarnings) {
     SampleCopy copy;
     fs::remove_all(*hc::find_case_insensitive(copy.root, "mgfx"));
     const DataFolder data;
+    ViewerOptions options = sample_options();
+    options.preload_zooms = true;
     testing::internal::CaptureStderr();
     {
-        auto made = MapViewer::create(copy.directory, sample_options());
+        auto made = MapViewer::create(copy.directory, options);
         ASSERT_TRUE(made.ok()) << made.error().message;
         MapViewer& viewer = *made.value();
         // The other levels come in the background, as the frame loop takes them.
@@ -472,6 +474,40 @@ TEST(MapViewerCreate, AMissingLevelGivesOnlyWarnings) {
             EXPECT_EQ(line.rfind("warning: MGFX: ", 0), 0u) << line;
         }
     }
+}
+
+// Without preloading, a level off screen is planned by nobody until it is
+// shown, and is then prepared as the preloader would have prepared it.
+TEST(MapViewerCreate, ALevelNotPreloadedIsPreparedAlikeWhenShown) {
+    const DataFolder data;
+    std::vector<render::AtlasRect> rects[2];
+    for (const bool preload : {true, false}) {
+        SCOPED_TRACE(preload ? "preloaded" : "when shown");
+        ViewerOptions options = sample_options();
+        options.preload_zooms = preload;
+        testing::internal::CaptureStderr();
+        auto made = MapViewer::create(Sample::get().directory, options);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(made.ok()) << made.error().message << log;
+        MapViewer& viewer = *made.value();
+        ASSERT_EQ(viewer.camera.view.zoom, render::Zoom::large);
+        ASSERT_TRUE(viewer.planned_pages);
+        if (!preload) {
+            EXPECT_EQ(viewer.planned_pages->pages[1].load(), 0u);
+            EXPECT_EQ(viewer.planned_pages->pages[2].load(), 0u);
+        }
+        testing::internal::CaptureStderr();
+        const auto shown = viewer.ensure_graphics(render::Zoom::medium);
+        const std::string shown_log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(shown.ok()) << shown.error().message << shown_log;
+        ASSERT_TRUE(viewer.zoom_graphics[1].has_value());
+        rects[preload ? 0 : 1] = viewer.zoom_graphics[1]->prepared->graphics.atlas.rects;
+        if (!preload) {
+            EXPECT_EQ(viewer.planned_pages->pages[2].load(), 0u);
+        }
+    }
+    EXPECT_FALSE(rects[0].empty());
+    EXPECT_TRUE(rects[0] == rects[1]);
 }
 
 TEST(MapViewerShutDown, WaitsForTheAutosaveThenReleasesInOrder) {
