@@ -12,10 +12,13 @@ if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
 # libFuzzer is guided by the coverage of everything a target runs, so every
-# library is instrumented; only the fuzz programs link the fuzzer itself.
+# library is instrumented, but for the standard library's loops listed in
+# untraced_std.txt, which follow sizes alone; only the fuzz programs link the
+# fuzzer itself.
 # Its build type's -DNDEBUG is undone: a broken assertion is a finding too.
 if(TAVRO_LIBFUZZER)
-  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link -UNDEBUG)
+  target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link -UNDEBUG
+    "-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/untraced_std.txt")
 endif()
 if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE

@@ -11,14 +11,21 @@
 //
 // Generating and loading the planned islands is nearly all of an input's
 // time, so seven count bytes in eight keep the plan's first 1 to 3 islands
-// (every step of both meets one island at a time); the eighth keeps 4 to 34,
-// and 255 all of them. The world's size and its islands are the input's. The
-// inputs share one shelf of templates, as a session's starts may: each
-// template is parsed and made into an island map once, not by the generator
-// and again by the loader in every input, and the native template again
-// whenever an input changes it; a native variant laid over its template is
-// made once for as long as both stay the same. What the loader lays over a
-// template (a native island's village) is made anew in every input.
+// (every step of both meets one island at a time); the eighth keeps 4 to 8,
+// and 255 (the seeds' byte, once all of them) keeps 8. More islands only
+// repeat each island's steps, at about 0.7 ms an island: the seeds' ten took
+// 8.7 ms an input against 3.9 ms for their first three. Eight still use up a
+// class's templates (the fewest are 5 and 6) and share out the native
+// villages and resources among them; the one limit that waits for eleven,
+// twenty craters to a world, is the generator tests' own
+// (CratersAreCappedByTheStartAreas). The world's size and its islands are
+// the input's. The inputs share one shelf of templates, as a session's
+// starts may: each template is parsed and made into an island map once, not
+// by the generator and again by the loader in every input, and the native
+// template again whenever an input changes it; a native variant laid over
+// its template is made once for as long as both stay the same. What the
+// loader lays over a template (a native island's village) is made anew in
+// every input.
 
 #include <unistd.h>
 
@@ -48,11 +55,13 @@
 
 namespace {
 
-// Bytes below 224 keep 1 to 3 planned islands, 224 to 254 keep 4 to 34, and
-// 255 keeps every one.
+// Bytes below 224 keep 1 to 3 planned islands, 224 to 254 keep 4 to 8, and
+// 255 keeps 8.
+constexpr std::size_t kMostKeptIslands = 8;
+
 std::size_t generate_kept_islands(std::uint8_t byte) {
-    if (byte == 255) return tavro::assets::kMaxPlanIslands;
-    return byte < 224 ? 1 + byte % 3 : 4 + (byte - 224);
+    if (byte == 255) return kMostKeptIslands;
+    return byte < 224 ? 1 + byte % 3 : 4 + (byte - 224) % (kMostKeptIslands - 3);
 }
 
 // Cuts the SZENE plan to its first `kept` islands in place; a plan the reader

@@ -1,5 +1,6 @@
 #include "halvkit/core/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,10 @@ namespace halvkit::core {
 namespace fs = std::filesystem;
 
 namespace {
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
 
 Error file_error(ErrorKind kind, std::string_view what, const fs::path& path) {
     std::string message(what);
@@ -213,25 +218,36 @@ std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::strin
         if (component.empty() || component == ".") {
             continue;
         }
-        fs::directory_iterator it(current, ec);
-        if (ec) {
+        // Read with readdir itself, in the order the file system's iterator
+        // gives: that iterator made a path of every entry, and a name the
+        // installation lacks lists a folder for each of its parts.
+        const std::unique_ptr<DIR, FolderCloser> listing(::opendir(current.c_str()));
+        if (listing == nullptr) {
             return std::nullopt;
         }
-        std::optional<fs::path> match;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) {
-                return std::nullopt;
+        bool found = false;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing.get());
+            if (entry == nullptr) {
+                if (errno != 0) {
+                    return std::nullopt;
+                }
+                break;
             }
-            const std::string entry = it->path().filename().native();
-            if (equal_ascii_folded(entry, component)) {
-                match = it->path();
+            const std::string_view entry_name(entry->d_name);
+            if (entry_name == "." || entry_name == "..") {
+                continue;
+            }
+            if (equal_ascii_folded(entry_name, component)) {
+                current /= entry_name;
+                found = true;
                 break;
             }
         }
-        if (ec || !match) {
+        if (!found) {
             return std::nullopt;
         }
-        current = std::move(*match);
     }
     return current;
 }

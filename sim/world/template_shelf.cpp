@@ -60,7 +60,7 @@ std::shared_ptr<const ShelvedTemplate> TemplateShelf::read(const std::filesystem
     auto bytes = halvkit::core::read_file(path);
     if (!bytes.ok()) return nullptr;
     const std::lock_guard lock(mutex_);
-    std::shared_ptr<const ShelvedTemplate>& kept = kept_[path];
+    std::shared_ptr<const ShelvedTemplate>& kept = kept_[path.native()];
     if (kept != nullptr && kept->file()->bytes == bytes.value()) return kept;
     auto file = assets::ChunkFile::from_bytes(std::move(bytes).value());
     if (!file.ok()) {

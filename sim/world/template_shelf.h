@@ -6,11 +6,11 @@
 // the loader, and again for each new game.
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "assets/chunk_file.h"
@@ -78,7 +78,9 @@ public:
 private:
     const assets::BuildingTable* buildings_;
     std::mutex mutex_;
-    std::map<std::filesystem::path, std::shared_ptr<const ShelvedTemplate>> kept_;
+    // By the path's text: comparing paths goes component by component, and
+    // a path is looked up for every template an island asks for.
+    std::unordered_map<std::string, std::shared_ptr<const ShelvedTemplate>> kept_;
 };
 
 }  // namespace tavro::sim

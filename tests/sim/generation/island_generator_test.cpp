@@ -692,7 +692,7 @@ TEST(GenerateIslands, AShelfOfTemplatesChangesNoWorld) {
 }
 
 // The seeds of the generator's fuzz target: a byte for how many planned
-// islands are kept (255 all, 2 the first three), a u32 length, the scenario
+// islands are kept (255 the first eight, 2 the first three), a u32 length, the scenario
 // file and a native template; the loader's target also starts from the
 // scenario.
 TEST(GeneratorFuzzSeeds, AreAsMade) {
