@@ -10,8 +10,8 @@
 #include "editor/document.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/saved_game_run.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 

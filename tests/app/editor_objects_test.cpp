@@ -23,8 +23,8 @@
 #include "sim/save/savegame.h"
 #include "sim/world/building_at.h"
 #include "sim/world/world.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/saved_game_run.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 

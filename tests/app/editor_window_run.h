@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_server.h"

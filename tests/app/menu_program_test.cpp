@@ -15,7 +15,7 @@
 #include "app/startup/endless_setup.h"
 #include "app/startup/save_slots.h"
 #include "halvkit/core/files.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_menus.h"

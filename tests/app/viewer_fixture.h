@@ -1,7 +1,8 @@
 #pragma once
 
 // What the game screen's tests share: the sample installation written once
-// per process, a private user data folder, and game screens made on it.
+// per process, a private user data folder (sample_folders.h), and game
+// screens made on it.
 // Compiled once (viewer_fixture.cpp): the game screen's making and the checks
 // behind these are large.
 
@@ -17,8 +18,7 @@
 #include "assets/figure_table.h"
 #include "assets/game_directory.h"
 #include "tests/app/input/mouse_aim.h"
-#include "tests/support/temp_folder.h"
-#include "tools/halvwrite/sample_install.h"
+#include "tests/app/sample_folders.h"
 
 namespace tavro_test::viewer {
 
@@ -26,50 +26,9 @@ namespace fs = std::filesystem;
 namespace ta = tavro::assets;
 namespace tapp = tavro::app;
 
-// The sample installation below a folder of its own, written on first use.
-struct Sample {
-    fs::path root;
-    ta::GameDirectory directory;
-    bool owned = false;  // written by this process, removed with it
-
-    Sample();
-    ~Sample();
-
-    static const Sample& get();
-    fs::path scenario() const { return root / halvwrite::kSampleScenarioPath; }
-};
-
-// A copy of the sample installation that a test may change, opened before
-// the change.
-struct SampleCopy {
-    TempFolder temp{"viewer_installation"};
-    fs::path root = temp.path / "Halvoria";
-    ta::GameDirectory directory;
-
-    SampleCopy();
-};
-
-// The user data folder for one test: SDL's preference folder below a
-// temporary folder, through XDG_DATA_HOME, handed back afterwards.
-struct DataFolder {
-    TempFolder temp{"viewer_data"};
-    std::optional<std::string> before;
-    fs::path path = temp.path / "Tavrolan";
-
-    DataFolder();
-    ~DataFolder();
-    void write(const std::string& name, const std::string& text) const;
-    std::string read(const std::string& name) const;
-};
-
 // Options for the sample game without sound, videos or interface, its zoom
 // levels off screen prepared only when shown.
 tapp::ViewerOptions sample_options();
-
-// The lines of a captured text.
-std::vector<std::string> lines_of(const std::string& text);
-
-bool has_line_starting(const std::string& text, const std::string& start);
 
 // A bakery, a grain farm and a hunter's hut, made in code, for game screens
 // that need no installation.

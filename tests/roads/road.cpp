@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "halvkit/core/files.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/support/shell_words.h"
 
 namespace tavro_test::road {

@@ -15,7 +15,7 @@
 #include "sim/save/savegame.h"
 #include "sim/world/island_map.h"
 #include "sim/world/load_world.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/roads/road.h"
 
 namespace {

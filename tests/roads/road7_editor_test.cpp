@@ -16,7 +16,7 @@
 #include "halvkit/core/files.h"
 #include "sim/save/savegame.h"
 #include "sim/world/world.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/roads/road.h"
 
 namespace {

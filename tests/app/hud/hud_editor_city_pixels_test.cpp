@@ -12,10 +12,11 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/app/editor_panel/city_ship_models.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/sample_pixels.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 
 // The helpers have a namespace of their own: the folder's test files share

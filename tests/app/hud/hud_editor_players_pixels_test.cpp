@@ -14,11 +14,12 @@
 #include "halvkit/core/png.h"
 #include "render/banner.h"
 #include "render/sdl/sdl_ui_renderer.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
 #include "tests/app/editor_panel/form_probe.h"
 #include "tests/app/editor_panel/player_models.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/sample_pixels.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "ui/panel.h"
 

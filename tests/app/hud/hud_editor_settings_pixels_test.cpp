@@ -12,9 +12,10 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
 #include "render/banner.h"
+#include "sim/towns/upkeep.h"
 #include "sim/world/world.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/sample_pixels.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "ui/panel.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/hud/hud.h"
 #include "app/menus/main_menu.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/sample_pixels.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "ui/form.h"
 

@@ -16,7 +16,7 @@
 #include "sim/world/world.h"
 #include "tests/app/hud/build_page_fixture.h"
 #include "tests/app/hud/hud_fixture.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/render/sdl/software_surface.h"
 #include "tools/halvwrite/sample_graphics.h"
 #include "tools/halvwrite/sample_interface.h"

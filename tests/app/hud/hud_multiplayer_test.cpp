@@ -16,8 +16,8 @@
 #include "sim/world/world.h"
 #include "tests/app/hud/hud_fixture.h"
 #include "tests/app/menus/main_menu_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/app/sample_pixels.h"
-#include "tests/app/viewer_fixture.h"
 #include "tests/render/sdl/software_surface.h"
 #include "ui/font.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/hud/hud.h"
 #include "tests/app/panels/panel_fixture.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/hud/tutorial.h"
 #include "assets/text_table.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "ui/build_menu.h"
 
 namespace {

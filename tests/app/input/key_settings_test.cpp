@@ -9,7 +9,7 @@
 #include "halvkit/core/files.h"
 #include "halvkit/core/text_encoding.h"
 #include "tests/app/input/key_fixture.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 
 namespace {
 

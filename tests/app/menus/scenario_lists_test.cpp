@@ -10,7 +10,7 @@
 #include "assets/package_scenarios.h"
 #include "halvkit/core/files.h"
 #include "tests/app/menus/menu_fixture.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tools/halvwrite/endless_games.h"
 #include "tools/halvwrite/sample_menus.h"
 #include "tools/halvwrite/sample_results.h"

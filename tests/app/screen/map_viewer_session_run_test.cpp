@@ -14,7 +14,7 @@
 
 #include "halvkit/core/files.h"
 #include "halvkit/core/png.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/net/free_port.h"
 #include "tests/support/child_process.h"
 #include "tests/support/own_network.h"

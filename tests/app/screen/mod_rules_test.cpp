@@ -11,7 +11,7 @@
 #include "assets/package_icons.h"
 #include "audio/sample_table.h"
 #include "sim/building_values.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/halvwrite/sample_packages.h"

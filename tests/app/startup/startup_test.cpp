@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/startup/command_line.h"
-#include "tests/app/viewer_fixture.h"
+#include "tests/app/sample_folders.h"
 #include "tools/halvwrite/game_dat_writer.h"
 
 namespace {
