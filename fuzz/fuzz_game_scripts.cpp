@@ -23,11 +23,16 @@
 // saved a state: one that saved none has nothing to restore, and the second
 // host would only run its chunk again, its game calls refused outside a tick.
 //
-// Where an input's time goes, measured last: the whole-game hash and the two
-// ticks a quarter each, the Simulation made, restored and let go a fifth, the
-// sandbox and its chunk a seventh, the World given back a tenth. The events
-// handed to the script are copied only for the kinds that have some, so a
-// Simulation made for two ticks reserves no room for the others.
+// Where an input's time goes, measured last: the two ticks a third, the
+// whole-game hash a fifth, the sandbox and its chunk a sixth, the Simulation
+// made and restored an eighth and let go a twenty-fifth, the World given back
+// a thirteenth; libFuzzer's own count of the features an input reached is a
+// fifth of the run, and two fifths of the edges every input reaches are the
+// standard library's. The hash's stores, the towns' ledgers and map blocks
+// it writes, the computers' slot arrays and the tables the computers make
+// from the building table go untraced, as they run alike for any input. The
+// events handed to the script are copied only for the kinds that have some,
+// so a Simulation made for two ticks reserves no room for the others.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "halvkit/core/little_endian.h"
+#include "halvkit/core/untraced.h"
 
 namespace halvkit::core {
 
@@ -13,7 +14,9 @@ void outside_record() {
     std::abort();
 }
 
-void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
+// Untraced: a store of a few bytes runs alike for every value, and state
+// hashes write millions of them.
+HALVKIT_UNTRACED void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
     // Grown first and stored in place: inserting a range costs several times
     // more where section streams of many small fields are hashed every tick.
     const std::size_t at = bytes.size();
@@ -21,7 +24,7 @@ void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
     store_le(bytes.data() + at, v, width);
 }
 
-void ByteWriter::put(std::size_t at, std::uint64_t v, std::size_t width) {
+HALVKIT_UNTRACED void ByteWriter::put(std::size_t at, std::uint64_t v, std::size_t width) {
     if (at > bytes.size() || bytes.size() - at < width) outside_record();
     store_le(bytes.data() + at, v, width);
 }

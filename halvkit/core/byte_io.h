@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "halvkit/core/untraced.h"
+
 namespace halvkit::core {
 
 // A read or write outside a record of fixed size is a mistake in the program,
@@ -65,13 +67,15 @@ private:
     static void check(std::size_t at, std::size_t width) {
         if (at > N || N - at < width) outside_record();
     }
-    std::uint64_t little(std::size_t at, std::size_t width) const {
+    // Untraced: the byte loops run alike for every value, and a read past
+    // the record still stops in the check.
+    HALVKIT_UNTRACED std::uint64_t little(std::size_t at, std::size_t width) const {
         check(at, width);
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < width; ++i) v |= std::uint64_t{bytes_[at + i]} << (8 * i);
         return v;
     }
-    std::uint64_t big(std::size_t at, std::size_t width) const {
+    HALVKIT_UNTRACED std::uint64_t big(std::size_t at, std::size_t width) const {
         check(at, width);
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < width; ++i) v = v << 8 | bytes_[at + i];

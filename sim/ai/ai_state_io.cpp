@@ -7,6 +7,7 @@
 #include <span>
 #include <type_traits>
 
+#include "halvkit/core/untraced.h"
 #include "sim/save/payload.h"
 
 namespace tavro::sim::ai {
@@ -240,6 +241,26 @@ std::size_t encode_slot(std::uint8_t* to, const SlotState& s) {
     return 6;
 }
 
+// The writing half of slot_array. Untraced: the state hash writes every
+// computer's arrays on every call, in loops that run alike for any entries.
+template <typename A, typename T>
+HALVKIT_UNTRACED void write_slot_array(A& a, const std::array<T, kSlotIds>& slots) {
+    std::uint32_t count = kBuiltInSlots;
+    if (a.version >= 5) {
+        for (std::size_t i = kSlotIds; i > kBuiltInSlots; --i) {
+            if (!empty_slot(slots[i - 1])) {
+                count = static_cast<std::uint32_t>(i);
+                break;
+            }
+        }
+        a.out.u32(count);
+    }
+    std::array<std::uint8_t, kSlotIds * 6> bytes;
+    std::size_t size = 0;
+    for (std::uint32_t i = 0; i < count; ++i) size += encode_slot(bytes.data() + size, slots[i]);
+    a.out.append(std::span<const std::uint8_t>(bytes.data(), size));
+}
+
 }  // namespace
 
 // The 256 entries by slot id: from version 5 a count, then that many entries
@@ -247,8 +268,8 @@ std::size_t encode_slot(std::uint8_t* to, const SlotState& s) {
 // before, always 55 entries. Entries past the count keep their defaults.
 template <typename A, typename T>
 void slot_array(A& a, Ref<A, std::array<T, kSlotIds>> slots) {
-    std::uint32_t count = kBuiltInSlots;
     if constexpr (A::kReads) {
+        std::uint32_t count = kBuiltInSlots;
         if (a.version >= 5) {
             count = a.in.u32();
             if (count < kBuiltInSlots || count > kSlotIds) {
@@ -258,19 +279,7 @@ void slot_array(A& a, Ref<A, std::array<T, kSlotIds>> slots) {
         }
         for (std::uint32_t i = 0; i < count; ++i) a.item(slots[i]);
     } else {
-        if (a.version >= 5) {
-            for (std::size_t i = kSlotIds; i > kBuiltInSlots; --i) {
-                if (!empty_slot(slots[i - 1])) {
-                    count = static_cast<std::uint32_t>(i);
-                    break;
-                }
-            }
-            a.out.u32(count);
-        }
-        std::array<std::uint8_t, kSlotIds * 6> bytes;
-        std::size_t size = 0;
-        for (std::uint32_t i = 0; i < count; ++i) size += encode_slot(bytes.data() + size, slots[i]);
-        a.out.append(std::span<const std::uint8_t>(bytes.data(), size));
+        write_slot_array(a, slots);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/building_table.h"
+#include "halvkit/core/untraced.h"
 #include "sim/ai/arithmetic.h"
 #include "sim/ai/engine.h"
 #include "sim/fleet/pirate_ships.h"
@@ -269,7 +270,9 @@ std::uint32_t Engine::building_count(const City& city) const {
     return held32(count);
 }
 
-std::vector<std::uint8_t> Engine::land_weights_of(const assets::BuildingTable& table) {
+// Untraced: made for every game from its building table alone, over every
+// graphic of it.
+HALVKIT_UNTRACED std::vector<std::uint8_t> Engine::land_weights_of(const assets::BuildingTable& table) {
     std::vector<std::uint8_t> weights(table.sprite_owner.size(), 0);
     for (std::size_t graphic = 0; graphic < weights.size(); ++graphic) {
         if (graphic == MapCell::kEmpty) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "halvkit/core/little_endian.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::save {
@@ -28,7 +29,9 @@ constexpr std::size_t kHistorySize = 4 + kSamples * CityHistory::kValues * 4 + C
 // that room rather than a call that finds its place in the writer again.
 class Filler {
 public:
-    Filler(hc::ByteWriter& out, std::size_t size) {
+    // Untraced, as the writers below: the state hash writes every ware of
+    // every town on every call, in loops that run alike for any content.
+    HALVKIT_UNTRACED Filler(hc::ByteWriter& out, std::size_t size) {
         const std::size_t at = out.bytes.size();
         out.bytes.resize(at + size);
         at_ = out.bytes.data() + at;
@@ -40,7 +43,7 @@ public:
     void u64(std::uint64_t v) { hc::store_le(step(8), v); }
 
 private:
-    std::uint8_t* step(std::size_t width) {
+    HALVKIT_UNTRACED std::uint8_t* step(std::size_t width) {
         if (static_cast<std::size_t>(end_ - at_) < width) hc::outside_record();
         std::uint8_t* const at = at_;
         at_ += width;
@@ -83,7 +86,7 @@ bool holds_data(const City& city) {
            std::any_of(city.ledger.wares.begin(), city.ledger.wares.end(), in_use);
 }
 
-bool holds_back(const GoodsLedger::Ware& w) {
+HALVKIT_UNTRACED bool holds_back(const GoodsLedger::Ware& w) {
     // Gathered without a test per sample: a ledger that holds nothing back,
     // the usual one, is read to its end either way, and the state hash asks
     // every ware of every town on every call.
@@ -93,19 +96,23 @@ bool holds_back(const GoodsLedger::Ware& w) {
     return held != 0;
 }
 
+// The samples in plain loops, which the untraced writer keeps in its own
+// body.
 template <std::size_t Flows>
-void write_ware(hc::ByteWriter& out, std::size_t number, const GoodsLedger::Ware& w) {
+HALVKIT_UNTRACED void write_ware(hc::ByteWriter& out, std::size_t number, const GoodsLedger::Ware& w) {
     Filler f(out, kWareSize<Flows>);
     f.u8(static_cast<std::uint8_t>(number));
     f.u8(w.warned ? 1 : 0);
     for (std::size_t k = 0; k < Flows; ++k) f.u32(w.running[k]);
     for (std::size_t k = 0; k < Flows; ++k) f.u32(w.quarter_sums[k]);
-    const auto sample = [&](const GoodsLedger::Sample& s) {
+    for (const GoodsLedger::Sample& s : w.by_minute) {
         for (std::size_t k = 0; k < Flows; ++k) f.u16(s.flows[k]);
         f.u32(s.stock);
-    };
-    std::for_each(w.by_minute.begin(), w.by_minute.end(), sample);
-    std::for_each(w.by_quarter.begin(), w.by_quarter.end(), sample);
+    }
+    for (const GoodsLedger::Sample& s : w.by_quarter) {
+        for (std::size_t k = 0; k < Flows; ++k) f.u16(s.flows[k]);
+        f.u32(s.stock);
+    }
 }
 
 // The ware's number; the flow kinds beyond `Flows` stay 0.
@@ -142,7 +149,7 @@ void write_samples(Filler& f, const CitySample& s) {
     for (const std::int32_t v : s.classes) f.u32(static_cast<std::uint32_t>(v));
 }
 
-void write_history(hc::ByteWriter& out, const CityHistory& h) {
+HALVKIT_UNTRACED void write_history(hc::ByteWriter& out, const CityHistory& h) {
     Filler f(out, kHistorySize);
     f.u32(h.minutes);
     for (const CitySample& s : h.by_minute) write_samples(f, s);

@@ -11,6 +11,7 @@
 
 #include "assets/building_table.h"
 #include "halvkit/core/checksums.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::save {
@@ -88,9 +89,11 @@ void write_tile(std::uint8_t* out, const TileName& name, const MapCell& cell) {
 
 // The tiles are written in place and a run of cells showing the same piece
 // looks its building up once: a fresh state hash hashes every block of every
-// island, so this is most of its work.
-std::uint64_t block_hash(const IslandMap& map, const assets::BuildingTable& table, std::uint32_t bx,
-                         std::uint32_t by, std::array<std::uint8_t, kBlockBytes>& bytes) {
+// island, so this is most of its work. Untraced: its loops run alike for any
+// tiles of a block's size.
+HALVKIT_UNTRACED std::uint64_t block_hash(const IslandMap& map, const assets::BuildingTable& table,
+                                          std::uint32_t bx, std::uint32_t by,
+                                          std::array<std::uint8_t, kBlockBytes>& bytes) {
     const std::uint32_t x0 = bx * kBlock;
     const std::uint32_t x1 = std::min(map.width, x0 + kBlock);
     const std::uint32_t y1 = std::min(map.height, (by + 1) * kBlock);

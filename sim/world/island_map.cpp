@@ -10,6 +10,7 @@
 
 #include "assets/building_table.h"
 #include "assets/island_file.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::sim {
 
@@ -71,7 +72,10 @@ SubTile covering(const MapCell& cell, const assets::BuildingTable& table, std::u
 
 }  // namespace
 
-const assets::BuildingType* type_of_graphic(const assets::BuildingTable& table, std::uint32_t graphic) {
+// Untraced: a lookup asked for every tile of every map walked, whose two
+// bounds checks its callers' own tests of the answer already tell apart.
+HALVKIT_UNTRACED const assets::BuildingType* type_of_graphic(const assets::BuildingTable& table,
+                                                             std::uint32_t graphic) {
     if (graphic >= table.sprite_owner.size()) {
         return nullptr;
     }

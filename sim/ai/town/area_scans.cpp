@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/building_table.h"
+#include "halvkit/core/untraced.h"
 #include "sim/ai/engine.h"
 #include "sim/simulation.h"
 #include "sim/towns/growth.h"
@@ -36,7 +37,7 @@ constexpr std::int32_t kFisherLeastFish = 14;
 constexpr int kFisherRivalRadius = 8;
 constexpr int kFisherReach = 6;
 
-std::uint8_t scan_classes_of(const assets::BuildingType& type) {
+HALVKIT_UNTRACED std::uint8_t scan_classes_of(const assets::BuildingType& type) {
     namespace kind = town_kind;
     std::uint8_t c = 0;
     const std::int32_t k = type.kind;
@@ -183,7 +184,9 @@ std::int64_t window_high_edge(std::int64_t at, std::int64_t r, std::int64_t size
 
 }  // namespace
 
-std::vector<std::uint8_t> Engine::tile_classes_of(const assets::BuildingTable& table) {
+// Untraced, as the land weights: made for every game from its building table
+// alone, over every graphic of it.
+HALVKIT_UNTRACED std::vector<std::uint8_t> Engine::tile_classes_of(const assets::BuildingTable& table) {
     std::vector<std::uint8_t> classes(table.sprite_owner.size(), 0);
     for (std::size_t graphic = 0; graphic < classes.size(); ++graphic) {
         if (graphic == MapCell::kEmpty) continue;
