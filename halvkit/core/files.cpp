@@ -55,6 +55,11 @@ Result<OpenedFile> open_for_reading(const fs::path& path) {
     // instead of waited on; a plain file reads the same.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0) {
+        // Nothing under the name (or a folder on the way that is none): a
+        // missing file is the common failure, and asking its status again
+        // would only say the same.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return file_error(ErrorKind::not_found, "cannot open file: ", path);
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {

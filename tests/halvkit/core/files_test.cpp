@@ -55,11 +55,21 @@ TEST_F(Files, ReadFileFailuresHaveKindAndMessage) {
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "not a file: " + folder.native());
 
-    const fs::path missing = root_ / "missing.bin";
-    r = hc::read_file(missing);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(r.error().message, "cannot open file: " + missing.native());
+    // Whatever keeps a name from naming anything, it is a missing file: no
+    // name, no folder on the way, a plain file taken for a folder, a link
+    // to nothing.
+    const fs::path plain = make_file("plain.txt", "text");
+    fs::create_symlink(root_ / "gone.bin", root_ / "dangling");
+    for (const fs::path& missing : {root_ / "missing.bin", root_ / "no_folder" / "missing.bin",
+                                    plain / "missing.bin", root_ / "dangling"}) {
+        r = hc::read_file(missing);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found) << missing;
+        EXPECT_EQ(r.error().message, "cannot open file: " + missing.native());
+        const auto missing_head = hc::read_file_head(missing, 4);
+        ASSERT_FALSE(missing_head.ok());
+        EXPECT_EQ(missing_head.error().kind, hc::ErrorKind::not_found) << missing;
+    }
 
     auto head = hc::read_file_head(folder, 4);
     ASSERT_FALSE(head.ok());
