@@ -55,9 +55,7 @@ struct Setting {
     ta::BuildingTable working_buildings;
     ta::FigureTable working_figures;
 
-    Setting()
-        : root(std::filesystem::temp_directory_path() /
-               ("tavro_fuzz_mod_rules_" + std::to_string(::getpid()))) {
+    Setting() : root(scratch_folder() / ("tavro_fuzz_mod_rules_" + std::to_string(::getpid()))) {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         if (!halvwrite::write_sample_packages(root / "mods").ok()) std::abort();
@@ -91,6 +89,16 @@ struct Setting {
     }
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
+
+    // A folder in memory where the system has one: each input writes some of
+    // the package's files and the loading opens all of them, and on a disk's
+    // file system the writes go through its journal.
+    static std::filesystem::path scratch_folder() {
+        std::error_code ec;
+        const std::filesystem::path memory = "/dev/shm";
+        if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0) return memory;
+        return std::filesystem::temp_directory_path();
+    }
 
     // The input's parts become the fuzzed package's files; a file without a
     // part is removed. Only the files whose part differs from the last
