@@ -37,9 +37,9 @@ struct FileText {
 // be read, which is no fault: the package brings nothing of that kind.
 std::optional<FileText> package_file_text(const assets::ModPackage& package, std::string_view name) {
     if (!assets::safe_package_path(name)) return std::nullopt;
-    auto bytes = hc::read_file(package.folder / hc::path_from_utf8(name));
-    if (!bytes.ok()) return std::nullopt;
-    return FileText{std::move(bytes).value()};
+    auto bytes = hc::read_file_if_there(package.folder, name);
+    if (!bytes) return std::nullopt;
+    return FileText{std::move(*bytes)};
 }
 
 using PackageFiles = std::span<const assets::ModPackage>;

@@ -111,6 +111,31 @@ TEST_F(Files, ReadsWholeFilesAndHeads) {
     EXPECT_EQ(head.value().size, 10u);
 }
 
+// read_file_if_there reads what read_file reads from folder / relative, and
+// nothing wherever read_file fails.
+TEST_F(Files, ReadsFilesIfThere) {
+    make_file("top.toml", "top = 1\n");
+    make_file("gfx/deep/inner.png", "inner");
+    make_file("empty", "");
+    fs::create_directories(root_ / "folder");
+    ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+    const std::string slashed = root_.native() + "/";
+    for (const fs::path& folder : {root_, fs::path(slashed)}) {
+        for (const char* relative : {"top.toml", "gfx/deep/inner.png", "empty", "missing.toml", "gfx/missing",
+                                     "top.toml/below", "folder", "pipe"}) {
+            const auto whole = hc::read_file(folder / relative);
+            const auto there = hc::read_file_if_there(folder, relative);
+            ASSERT_EQ(there.has_value(), whole.ok()) << folder << " " << relative;
+            if (there) {
+                EXPECT_EQ(*there, whole.value()) << folder << " " << relative;
+            }
+        }
+    }
+    EXPECT_EQ(hc::read_file_if_there(root_, "top.toml"),
+              std::optional(std::vector<std::uint8_t>({'t', 'o', 'p', ' ', '=', ' ', '1', '\n'})));
+    EXPECT_FALSE(hc::read_file_if_there(root_, "folder").has_value());
+}
+
 TEST_F(Files, TheLimitIsTheLargestWholeRead) {
     const fs::path exact = root_ / "exact";
     const fs::path over = root_ / "over";
