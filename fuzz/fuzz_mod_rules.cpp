@@ -174,8 +174,8 @@ bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings
 // dear, so one input in eight meets what the packages before it declared and
 // the rest spend their time on the fuzzed files. The tables are given back
 // their contents after each input rather than copied for it, and only the
-// files whose part changed are written again; what is left is the loader's
-// own reading of its files.
+// files whose part changed are written again, into a folder in memory where
+// the system has one; what is left is the loader's own reading of its files.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mod_rules_fuzz::Setting setting;
     std::string_view input(reinterpret_cast<const char*>(data), size);
