@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "assets/cod_fields.h"
 #include "assets/game_directory.h"
 #include "assets/goods.h"
 #include "assets/read_error.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::assets {
 
@@ -201,12 +203,33 @@ std::size_t kinds_in(const cod::Records& houses) {
     return static_cast<std::size_t>(kinds);
 }
 
+// The list grows to `end` by copies of a run of unowned sprites: filled one
+// sprite at a time it was traced sprite by sprite up to a package building's,
+// tens of thousands of steps that run alike for any input.
+HALVKIT_UNTRACED void grow_unowned(std::vector<std::int32_t>& owner, std::uint64_t end) {
+    static const std::vector<std::int32_t> unowned(1024, -1);
+    owner.reserve(static_cast<std::size_t>(end));
+    while (owner.size() < end) {
+        const auto run =
+            static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(end - owner.size(), unowned.size()));
+        owner.insert(owner.end(), unowned.begin(), unowned.begin() + run);
+    }
+}
+
 // Gives the kind at `index` the sprites of its footprint that no other kind owns.
 void claim_sprites(std::vector<std::int32_t>& owner, const BuildingType& t, std::int32_t index) {
     const std::uint64_t end = static_cast<std::uint64_t>(t.gfx) + std::uint64_t{t.size_x} * t.size_y;
-    if (owner.size() < end) owner.resize(static_cast<std::size_t>(end), -1);
+    if (owner.size() < end) grow_unowned(owner, end);
     for (std::uint64_t s = t.gfx; s < end; ++s) {
         if (owner[s] == -1) owner[s] = index;
+    }
+}
+
+// Every sprite of the kind at `index` is unowned afterwards; a walk over the
+// whole list that runs alike for any input, so it goes untraced.
+HALVKIT_UNTRACED void release_sprites(std::vector<std::int32_t>& owner, std::int32_t index) {
+    for (std::int32_t& sprite : owner) {
+        if (sprite == index) sprite = -1;
     }
 }
 
@@ -415,9 +438,7 @@ hc::Result<hc::Ok> BuildingTable::replace(std::uint32_t id, const BuildingType& 
         return hc::Error{hc::ErrorKind::not_found, "there is no building " + std::to_string(id)};
     if (auto error = check_footprint(id, type)) return *std::move(error);
     const std::int32_t index = id_index[id - id::kFirst];
-    for (std::int32_t& owner : sprite_owner) {
-        if (owner == index) owner = -1;
-    }
+    release_sprites(sprite_owner, index);
     claim_sprites(sprite_owner, type, index);
     BuildingType& slot = types[static_cast<std::size_t>(index)];
     const std::uint32_t record = slot.record;

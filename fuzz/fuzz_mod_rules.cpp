@@ -55,9 +55,7 @@ struct Setting {
     ta::BuildingTable working_buildings;
     ta::FigureTable working_figures;
 
-    Setting()
-        : root(std::filesystem::temp_directory_path() /
-               ("tavro_fuzz_mod_rules_" + std::to_string(::getpid()))) {
+    Setting() : root(scratch_folder() / ("tavro_fuzz_mod_rules_" + std::to_string(::getpid()))) {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         if (!halvwrite::write_sample_packages(root / "mods").ok()) std::abort();
@@ -91,6 +89,16 @@ struct Setting {
     }
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
+
+    // A folder in memory where the system has one: each input writes some of
+    // the package's files and the loading opens all of them, and on a disk's
+    // file system the writes go through its journal.
+    static std::filesystem::path scratch_folder() {
+        std::error_code ec;
+        const std::filesystem::path memory = "/dev/shm";
+        if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0) return memory;
+        return std::filesystem::temp_directory_path();
+    }
 
     // The input's parts become the fuzzed package's files; a file without a
     // part is removed. Only the files whose part differs from the last
@@ -166,8 +174,8 @@ bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings
 // dear, so one input in eight meets what the packages before it declared and
 // the rest spend their time on the fuzzed files. The tables are given back
 // their contents after each input rather than copied for it, and only the
-// files whose part changed are written again; what is left is the loader's
-// own reading of its files.
+// files whose part changed are written again, into a folder in memory where
+// the system has one; what is left is the loader's own reading of its files.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mod_rules_fuzz::Setting setting;
     std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,8 +1,11 @@
 #include "app/screen/mod_rules.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "assets/building_images.h"
 #include "assets/figure_images.h"
@@ -23,13 +26,20 @@ namespace hc = halvkit::core;
 
 namespace {
 
+// The bytes of a data file, read as text where they are used: the readers
+// take a view, so the bytes are not copied into a string of their own.
+struct FileText {
+    std::vector<std::uint8_t> bytes;
+    operator std::string_view() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+};
+
 // One data file of one package, read whole; none when it is missing or cannot
 // be read, which is no fault: the package brings nothing of that kind.
-std::optional<std::string> package_file_text(const assets::ModPackage& package, std::string_view name) {
+std::optional<FileText> package_file_text(const assets::ModPackage& package, std::string_view name) {
     if (!assets::safe_package_path(name)) return std::nullopt;
-    auto bytes = hc::read_file(package.folder / hc::path_from_utf8(name));
-    if (!bytes.ok()) return std::nullopt;
-    return std::string(bytes.value().begin(), bytes.value().end());
+    auto bytes = hc::read_file_if_there(package.folder, name);
+    if (!bytes) return std::nullopt;
+    return FileText{std::move(*bytes)};
 }
 
 using PackageFiles = std::span<const assets::ModPackage>;
@@ -48,6 +58,9 @@ struct Loading {
     std::vector<std::string> services;
     std::vector<assets::ResidentClass> classes;
     std::vector<assets::InfraLevel> levels;
+    // Each package's own_buildings.toml, read once for its two passes (the
+    // service names first, the buildings later); none where it has none.
+    std::vector<std::optional<FileText>> own_buildings;
 };
 
 // The icons' warnings are the game screen's to report, from its own call.
@@ -64,9 +77,12 @@ void read_goods(PackageFiles packages, ModRules& rules, const Loading& loading,
 }
 
 void read_service_names(PackageFiles packages, Loading& loading, std::vector<std::string>& warnings) {
-    read_each(packages, "own_buildings.toml", [&](const assets::ModPackage& package, std::string_view text) {
-        assets::own_services(loading.services, package.id, text, warnings);
-    });
+    loading.own_buildings.reserve(packages.size());
+    for (const assets::ModPackage& package : packages) {
+        loading.own_buildings.push_back(package_file_text(package, "own_buildings.toml"));
+        if (const auto& text = loading.own_buildings.back())
+            assets::own_services(loading.services, package.id, *text, warnings);
+    }
 }
 
 // The classes (levels) become the result only once a package changed them:
@@ -138,16 +154,18 @@ void read_own_figures(PackageFiles packages, assets::FigureTable& figures, ModRu
     });
 }
 
-// The second reading of own_buildings.toml: the buildings themselves, which
+// The second pass over own_buildings.toml: the buildings themselves, which
 // see every good, class, level, image, figure and sound.
 void read_own_buildings(PackageFiles packages, assets::BuildingTable& buildings,
                         const assets::FigureTable& figures, ModRules& rules, const Loading& loading,
                         std::vector<std::string>& warnings) {
-    read_each(packages, "own_buildings.toml", [&](const assets::ModPackage& package, std::string_view text) {
-        assets::apply_own_buildings_file(buildings, rules.own_buildings, package.id, text, warnings,
+    for (std::size_t p = 0; p < packages.size(); ++p) {
+        const auto& text = loading.own_buildings[p];
+        if (!text) continue;
+        assets::apply_own_buildings_file(buildings, rules.own_buildings, packages[p].id, *text, warnings,
                                          rules.goods, loading.classes, loading.levels, rules.images, &figures,
                                          rules.own_figures, rules.sounds, loading.services);
-    });
+    }
 }
 
 // The castle and the shipyard show a package icon only when there is one.

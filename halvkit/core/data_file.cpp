@@ -1,5 +1,6 @@
 #include "halvkit/core/data_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <unordered_set>
@@ -269,8 +270,34 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
     if (text.empty()) return tables;
 
     tables.emplace_back();  // the root table, dropped again when it stays empty
+    // Names given twice are found among the few names so far by comparing
+    // them; only past a handful are they kept in a set, so a file of small
+    // tables makes no set node for each name.
+    constexpr std::size_t kCompared = 16;
     std::unordered_set<std::string> table_names;
     std::unordered_set<std::string> keys;
+    const auto new_table_name = [&](const std::string& name) {
+        if (tables.size() < kCompared) {
+            return std::none_of(tables.begin() + 1, tables.end(),
+                                [&](const DataTable& table) { return table.name == name; });
+        }
+        if (table_names.empty()) {
+            for (auto table = tables.begin() + 1; table != tables.end(); ++table)
+                table_names.insert(table->name);
+        }
+        return table_names.insert(name).second;
+    };
+    const auto new_key = [&](const std::string& key) {
+        const std::vector<DataEntry>& entries = tables.back().entries;
+        if (entries.size() < kCompared) {
+            return std::none_of(entries.begin(), entries.end(),
+                                [&](const DataEntry& entry) { return entry.key == key; });
+        }
+        if (keys.empty()) {
+            for (const DataEntry& entry : entries) keys.insert(entry.key);
+        }
+        return keys.insert(key).second;
+    };
     std::optional<Error> failure;
 
     for_each_line(text, [&](std::string_view line, std::uint64_t number) {
@@ -299,7 +326,7 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
                 return false;
             }
             std::string& table_name = name.value();
-            if (!table_names.insert(table_name).second) {
+            if (!new_table_name(table_name)) {
                 failure = reader.error("the table [" + table_name + "] is given twice");
                 return false;
             }
@@ -329,7 +356,7 @@ Result<std::vector<DataTable>> parse_data_file(std::string_view text) {
             failure = reader.error("something follows the value of '" + key_text + "'");
             return false;
         }
-        if (!keys.insert(key_text).second) {
+        if (!new_key(key_text)) {
             failure = reader.error("'" + key_text + "' is given twice");
             return false;
         }

@@ -60,6 +60,11 @@ Result<OpenedFile> open_for_reading(const fs::path& path) {
     // instead of waited on; a plain file reads the same.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0) {
+        // Nothing under the name (or a folder on the way that is none): a
+        // missing file is the common failure, and asking its status again
+        // would only say the same.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return file_error(ErrorKind::not_found, "cannot open file: ", path);
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
@@ -126,6 +131,29 @@ Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path
     if (!read_exactly(f.file, bytes.data(), bytes.size())) {
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_if_there(const fs::path& folder,
+                                                            std::string_view relative) {
+    // The name folder / relative makes: a separator only after a folder's
+    // own name, none after an empty folder or one ending in a separator.
+    std::string name;
+    name.reserve(folder.native().size() + 1 + relative.size());
+    name = folder.native();
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += relative;
+    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0 || status.st_size < 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > kMaxFileSize) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    prefer_huge_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!read_exactly(file, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
 }
 

@@ -36,6 +36,13 @@ Result<std::vector<std::uint8_t>> read_file_at_most(const std::filesystem::path&
 }  // namespace detail
 Result<FileHead> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes);
 
+// The whole file at `relative` (a relative name with '/' between its parts)
+// in `folder`, as read_file reads folder / relative; none when that fails,
+// for whatever reason. For callers to whom a missing file is no fault and
+// which look for many: it makes no path and no message for each name.
+std::optional<std::vector<std::uint8_t>> read_file_if_there(const std::filesystem::path& folder,
+                                                            std::string_view relative);
+
 Result<Ok> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Writes path + ".tmp", flushes it to the device and renames it over the

@@ -170,6 +170,34 @@ TEST(DataFile, ParsesTablesOrReportsTheFirstErrorWithItsLine) {
     }
 }
 
+// Names given twice are found in tables of any size and among any number of
+// tables, whichever of the earlier names comes again, and in the next table a
+// key may come again.
+TEST(DataFile, FindsNamesGivenTwiceAmongManyNames) {
+    for (const int count : {1, 15, 16, 17, 40}) {
+        for (const int again : {0, count / 2, count - 1}) {
+            SCOPED_TRACE(std::to_string(count) + " names, again " + std::to_string(again));
+            std::string keys = "[t]\n";
+            std::string tables;
+            for (int i = 0; i < count; ++i) {
+                keys += "k" + std::to_string(i) + " = 1\n";
+                tables += "[t" + std::to_string(i) + "]\nk = 1\n";
+            }
+            auto distinct = hc::parse_data_file(keys + "[u]\nk0 = 2\n" + tables);
+            ASSERT_TRUE(distinct.ok());
+            EXPECT_EQ(distinct.value().size(), static_cast<std::size_t>(count) + 2);
+            EXPECT_EQ(distinct.value().front().entries.size(), static_cast<std::size_t>(count));
+            const std::string key = "k" + std::to_string(again);
+            EXPECT_EQ(outcome(keys + key + " = 2\n"),
+                      "error: line " + std::to_string(count + 2) + ": '" + key + "' is given twice");
+            const std::string table = "t" + std::to_string(again);
+            EXPECT_EQ(outcome(tables + "[" + table + "]\n"), "error: line " + std::to_string(2 * count + 1) +
+                                                                 ": the table [" + table +
+                                                                 "] is given twice");
+        }
+    }
+}
+
 TEST(DataFile, FindLooksUpExactKeys) {
     auto r = hc::parse_data_file("[t]\nname = \"Mill\"\na.b = 3\n");
     ASSERT_TRUE(r.ok());

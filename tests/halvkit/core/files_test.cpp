@@ -55,11 +55,21 @@ TEST_F(Files, ReadFileFailuresHaveKindAndMessage) {
     EXPECT_EQ(r.error().kind, hc::ErrorKind::io);
     EXPECT_EQ(r.error().message, "not a file: " + folder.native());
 
-    const fs::path missing = root_ / "missing.bin";
-    r = hc::read_file(missing);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found);
-    EXPECT_EQ(r.error().message, "cannot open file: " + missing.native());
+    // Whatever keeps a name from naming anything, it is a missing file: no
+    // name, no folder on the way, a plain file taken for a folder, a link
+    // to nothing.
+    const fs::path plain = make_file("plain.txt", "text");
+    fs::create_symlink(root_ / "gone.bin", root_ / "dangling");
+    for (const fs::path& missing : {root_ / "missing.bin", root_ / "no_folder" / "missing.bin",
+                                    plain / "missing.bin", root_ / "dangling"}) {
+        r = hc::read_file(missing);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, hc::ErrorKind::not_found) << missing;
+        EXPECT_EQ(r.error().message, "cannot open file: " + missing.native());
+        const auto missing_head = hc::read_file_head(missing, 4);
+        ASSERT_FALSE(missing_head.ok());
+        EXPECT_EQ(missing_head.error().kind, hc::ErrorKind::not_found) << missing;
+    }
 
     auto head = hc::read_file_head(folder, 4);
     ASSERT_FALSE(head.ok());
@@ -99,6 +109,31 @@ TEST_F(Files, ReadsWholeFilesAndHeads) {
     ASSERT_TRUE(head.ok());
     EXPECT_TRUE(head.value().bytes.empty());
     EXPECT_EQ(head.value().size, 10u);
+}
+
+// read_file_if_there reads what read_file reads from folder / relative, and
+// nothing wherever read_file fails.
+TEST_F(Files, ReadsFilesIfThere) {
+    make_file("top.toml", "top = 1\n");
+    make_file("gfx/deep/inner.png", "inner");
+    make_file("empty", "");
+    fs::create_directories(root_ / "folder");
+    ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+    const std::string slashed = root_.native() + "/";
+    for (const fs::path& folder : {root_, fs::path(slashed)}) {
+        for (const char* relative : {"top.toml", "gfx/deep/inner.png", "empty", "missing.toml", "gfx/missing",
+                                     "top.toml/below", "folder", "pipe"}) {
+            const auto whole = hc::read_file(folder / relative);
+            const auto there = hc::read_file_if_there(folder, relative);
+            ASSERT_EQ(there.has_value(), whole.ok()) << folder << " " << relative;
+            if (there) {
+                EXPECT_EQ(*there, whole.value()) << folder << " " << relative;
+            }
+        }
+    }
+    EXPECT_EQ(hc::read_file_if_there(root_, "top.toml"),
+              std::optional(std::vector<std::uint8_t>({'t', 'o', 'p', ' ', '=', ' ', '1', '\n'})));
+    EXPECT_FALSE(hc::read_file_if_there(root_, "folder").has_value());
 }
 
 TEST_F(Files, TheLimitIsTheLargestWholeRead) {
