@@ -167,14 +167,17 @@ assets::GadgetLayout strip_layout(assets::GadgetLayout layout) {
 class DiplomacyPanel : public SelectionPanel {
 public:
     DiplomacyPanel(assets::GadgetLayout treaty, assets::GadgetLayout tribute)
-        : treaty_page(treaty, 1.0),
+        // The layouts are moved into the pages, not copied: the tribute
+        // layout, which two pages take, is copied once.
+        : treaty_page(std::move(treaty), 1.0),
           tribute_page(with_alliance(tribute), 1.0),
-          strip_page(strip_layout(tribute), 1.0) {
-        count_rows(treaty);
-        banner_art = layout_graphic(treaty, treaty_ids::kBannerB, 548);
-        trade_pictures = layout_graphic(treaty, treaty_ids::kTrade, 563);
-        peace_pictures = layout_graphic(treaty, treaty_ids::kPeace, 571);
-        mood_pictures = layout_graphic(treaty, treaty_ids::kMood, 579);
+          strip_page(strip_layout(std::move(tribute)), 1.0) {
+        const assets::GadgetLayout& read = treaty_page.layout();
+        count_rows(read);
+        banner_art = layout_graphic(read, treaty_ids::kBannerB, 548);
+        trade_pictures = layout_graphic(read, treaty_ids::kTrade, 563);
+        peace_pictures = layout_graphic(read, treaty_ids::kPeace, 571);
+        mood_pictures = layout_graphic(read, treaty_ids::kMood, 579);
     }
 
     void set_scale(double scale) override {

@@ -186,12 +186,14 @@ assets::GadgetLayout ShipPanel::extend_deal(assets::GadgetLayout deal, const ass
 }
 
 ShipPanel::ShipPanel(ShipLayouts layouts)
-    : ship_page(layouts.ship, 1.0),
-      transfer_page(layouts.transfer, 1.0),
-      trade_page(layouts.trade, 1.0),
-      route_page_panel(extend_route(layouts.route, layouts), 1.0),
-      pirates_page(layouts.pirates, 1.0),
-      deal_page(extend_deal(layouts.deal, layouts.transfer), 1.0),
+    // Each layout is moved into its page, not copied; what is read of one
+    // later is read from its page, whose layout the making leaves as it was.
+    : ship_page(std::move(layouts.ship), 1.0),
+      transfer_page(std::move(layouts.transfer), 1.0),
+      trade_page(std::move(layouts.trade), 1.0),
+      route_page_panel(extend_route(std::move(layouts.route), layouts), 1.0),
+      pirates_page(std::move(layouts.pirates), 1.0),
+      deal_page(extend_deal(std::move(layouts.deal), transfer_page.layout()), 1.0),
       stock(std::move(layouts.stock)),
       lists(std::move(layouts.lists)) {
     if (layouts.cart) {
@@ -199,28 +201,29 @@ ShipPanel::ShipPanel(ShipLayouts layouts)
         has_cart_page = true;
     }
     route_extended = route_page_panel.layout().find(kNewCopy) != nullptr;
-    read_bases(layouts);
+    read_bases();
     ship_page.set_hidden(kHiddenFrame, true);
     transfer_page.set_selected(45003, true);
     transfer_page.set_selected(45141, true);
     trade_page.set_selected(33003, true);
 }
 
-void ShipPanel::read_bases(const ShipLayouts& layouts) {
+void ShipPanel::read_bases() {
     const assets::GadgetLayout& route = route_page_panel.layout();
+    const assets::GadgetLayout& ship = ship_page.layout();
     stop_sprite = graphic_or(route, kFirstStop, 612);
     stop_banner_sprite = graphic_or(route, kFirstBanner, 548);
     mode_sprite = graphic_or(route, kFirstMode, 605);
     deal_banner_sprite = graphic_or(deal_page.layout(), kDealBanner, 548);
-    ware_sheet = layouts.ship.constant("GFXWARE").value_or(192);
-    const std::optional<std::int32_t> empty = layouts.ship.constant("GFXWARELEER");
+    ware_sheet = ship.constant("GFXWARE").value_or(192);
+    const std::optional<std::int32_t> empty = ship.constant("GFXWARELEER");
     empty_ware_sprite = empty ? at(std::int64_t{*empty} + 5) : 193;
-    ship_sheet = layouts.ship.constant("GFXSHIP").value_or(363);
-    repair_at = saved_position(layouts.ship, kSavedRepair);
-    pirates_at = saved_position(layouts.ship, kSavedPirates);
-    explore_at = saved_position(layouts.ship, kSavedExplore);
-    progress_at = saved_position(layouts.ship, kSavedProgress);
-    const assets::Gadget* header = layouts.ship.find(kHeader);
+    ship_sheet = ship.constant("GFXSHIP").value_or(363);
+    repair_at = saved_position(ship, kSavedRepair);
+    pirates_at = saved_position(ship, kSavedPirates);
+    explore_at = saved_position(ship, kSavedExplore);
+    progress_at = saved_position(ship, kSavedProgress);
+    const assets::Gadget* header = ship.find(kHeader);
     header_bottom = header != nullptr ? at(std::int64_t{header->position[1]} + header->size[1]) : 384;
     stock.ware_sheet = ware_sheet;
     stock.empty_sprite = empty_ware_sprite;

@@ -143,7 +143,7 @@ private:
     // Building.
     static assets::GadgetLayout extend_route(assets::GadgetLayout route, const ShipLayouts& layouts);
     static assets::GadgetLayout extend_deal(assets::GadgetLayout deal, const assets::GadgetLayout& transfer);
-    void read_bases(const ShipLayouts& layouts);
+    void read_bases();
 
     // The frame.
     void remember(const Selection& selection);
