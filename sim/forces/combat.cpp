@@ -589,15 +589,35 @@ void Combat::find_neighbours(std::uint32_t i) {
     }
 }
 
+bool Combat::same_fighters() const {
+    const auto same = [](const Entry& a, const Entry& b) {
+        return a.target == b.target && a.target.extra == b.target.extra && a.owner == b.owner &&
+               a.island == b.island && a.x == b.x && a.y == b.y && a.is_ship == b.is_ship &&
+               a.is_cart == b.is_cart;
+    };
+    return hostility == last_hostility &&
+           std::equal(entries.begin(), entries.end(), last_entries.begin(), last_entries.end(), same);
+}
+
 void Combat::update() {
     entries.clear();
-    neighbours.clear();
-    index.clear();
     if (!add_entries()) {
         entries.clear();
+        neighbours.clear();
+        index.clear();
         offsets.assign(1, 0);
+        last_entries.clear();
         return;
     }
+    // When no fighter moved or changed and the wars stand, everything below
+    // would come out as it is.
+    if (same_fighters()) {
+        return;
+    }
+    last_entries = entries;
+    last_hostility = hostility;
+    neighbours.clear();
+    index.clear();
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         index.emplace_back(key_of(entries[i].target), i);
     }
