@@ -308,6 +308,12 @@ bool Combat::add_entries() {
         e.y = f.y;
         entries.push_back(e);
     }
+    return weigh_sides();
+}
+
+// Its loops run alike for any fighters of that many players, so they go
+// untraced; what they find shows in the searches that follow.
+HALVKIT_UNTRACED bool Combat::weigh_sides() {
     const std::size_t n = world.players.size();
     hostility.assign(n * n, 0);
     for (std::size_t a = 0; a < n; ++a) {
@@ -323,16 +329,15 @@ bool Combat::add_entries() {
         }
     }
     threatened.assign(n, 0);
-    bool any = false;
+    std::uint8_t any = 0;
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
-            if (present[b] && hostility[a * n + b]) {
-                threatened[a] = 1;
-                any = any || present[a];
-            }
+            const std::uint8_t threat = present[b] & hostility[a * n + b];
+            threatened[a] |= threat;
+            any |= threat & present[a];
         }
     }
-    return any;
+    return any != 0;
 }
 
 // Keys are made in entry order and the entry fills their low 24 bits, so a

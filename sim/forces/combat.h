@@ -176,6 +176,9 @@ public:
 
 private:
     bool add_entries();
+    // Fills who is hostile to whom, who is present and who is threatened;
+    // true when a present player is.
+    bool weigh_sides();
     // The entries and hostility are those the index was built from.
     bool same_fighters() const;
     void sort_keys();
