@@ -594,14 +594,25 @@ void Combat::find_neighbours(std::uint32_t i) {
     }
 }
 
-bool Combat::same_fighters() const {
-    const auto same = [](const Entry& a, const Entry& b) {
-        return a.target == b.target && a.target.extra == b.target.extra && a.owner == b.owner &&
-               a.island == b.island && a.x == b.x && a.y == b.y && a.is_ship == b.is_ship &&
-               a.is_cart == b.is_cart;
-    };
-    return hostility == last_hostility &&
-           std::equal(entries.begin(), entries.end(), last_entries.begin(), last_entries.end(), same);
+// Every field of every entry is compared, so its loops run alike for any
+// fighters of that count and go untraced.
+HALVKIT_UNTRACED bool Combat::same_fighters() const {
+    if (entries.size() != last_entries.size() || hostility.size() != last_hostility.size()) {
+        return false;
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& a = entries[i];
+        const Entry& b = last_entries[i];
+        const bool equal = a.target == b.target && a.target.extra == b.target.extra && a.owner == b.owner &&
+                           a.island == b.island && a.x == b.x && a.y == b.y && a.is_ship == b.is_ship &&
+                           a.is_cart == b.is_cart;
+        same = same && equal;
+    }
+    for (std::size_t i = 0; i < hostility.size(); ++i) {
+        same = same && hostility[i] == last_hostility[i];
+    }
+    return same;
 }
 
 void Combat::update() {
