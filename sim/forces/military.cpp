@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/figure_table.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -252,7 +253,8 @@ std::size_t Military::bucket_of(std::int32_t x, std::int32_t y) const {
     return static_cast<std::size_t>(by) * static_cast<std::size_t>(grid_width) + static_cast<std::size_t>(bx);
 }
 
-void Military::grid_build() {
+// Its loops run alike for any soldiers of that count, so they go untraced.
+HALVKIT_UNTRACED void Military::grid_build() {
     // Without soldiers the queries scan the empty list, so the buckets over
     // the whole world are not laid out for nothing.
     if (world.soldiers.empty()) {
