@@ -315,13 +315,7 @@ bool Combat::add_entries() {
 // untraced; what they find shows in the searches that follow.
 HALVKIT_UNTRACED bool Combat::weigh_sides() {
     const std::size_t n = world.players.size();
-    hostility.assign(n * n, 0);
-    for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = 0; b < n; ++b) {
-            hostility[a * n + b] =
-                world.diplomacy.hostile(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)) ? 1 : 0;
-        }
-    }
+    world.diplomacy.hostility(n, hostility);
     present.assign(n, 0);
     for (const Entry& e : entries) {
         if (e.owner < n) {
