@@ -308,14 +308,14 @@ bool Combat::add_entries() {
         e.y = f.y;
         entries.push_back(e);
     }
+    return weigh_sides();
+}
+
+// Its loops run alike for any fighters of that many players, so they go
+// untraced; what they find shows in the searches that follow.
+HALVKIT_UNTRACED bool Combat::weigh_sides() {
     const std::size_t n = world.players.size();
-    hostility.assign(n * n, 0);
-    for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = 0; b < n; ++b) {
-            hostility[a * n + b] =
-                world.diplomacy.hostile(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)) ? 1 : 0;
-        }
-    }
+    world.diplomacy.hostility(n, hostility);
     present.assign(n, 0);
     for (const Entry& e : entries) {
         if (e.owner < n) {
@@ -323,16 +323,15 @@ bool Combat::add_entries() {
         }
     }
     threatened.assign(n, 0);
-    bool any = false;
+    std::uint8_t any = 0;
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
-            if (present[b] && hostility[a * n + b]) {
-                threatened[a] = 1;
-                any = any || present[a];
-            }
+            const std::uint8_t threat = present[b] & hostility[a * n + b];
+            threatened[a] |= threat;
+            any |= threat & present[a];
         }
     }
-    return any;
+    return any != 0;
 }
 
 // Keys are made in entry order and the entry fills their low 24 bits, so a
@@ -589,15 +588,46 @@ void Combat::find_neighbours(std::uint32_t i) {
     }
 }
 
+// Every field of every entry is compared, so its loops run alike for any
+// fighters of that count and go untraced.
+HALVKIT_UNTRACED bool Combat::same_fighters() const {
+    if (entries.size() != last_entries.size() || hostility.size() != last_hostility.size()) {
+        return false;
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& a = entries[i];
+        const Entry& b = last_entries[i];
+        const bool equal = a.target == b.target && a.target.extra == b.target.extra && a.owner == b.owner &&
+                           a.island == b.island && a.x == b.x && a.y == b.y && a.is_ship == b.is_ship &&
+                           a.is_cart == b.is_cart;
+        same = same && equal;
+    }
+    for (std::size_t i = 0; i < hostility.size(); ++i) {
+        same = same && hostility[i] == last_hostility[i];
+    }
+    return same;
+}
+
 void Combat::update() {
     entries.clear();
-    neighbours.clear();
-    index.clear();
     if (!add_entries()) {
         entries.clear();
+        neighbours.clear();
+        index.clear();
         offsets.assign(1, 0);
+        last_entries.clear();
         return;
     }
+    // When no fighter moved or changed and the wars stand, everything below
+    // would come out as it is.
+    if (same_fighters()) {
+        return;
+    }
+    last_entries = entries;
+    last_hostility = hostility;
+    neighbours.clear();
+    index.clear();
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         index.emplace_back(key_of(entries[i].target), i);
     }

@@ -139,6 +139,10 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found_spans;
     std::vector<std::uint32_t> histogram;
     mutable std::vector<Candidate> candidates;
+    // The entries and hostility the index was last built from; no entries
+    // while it is empty.
+    std::vector<Entry> last_entries;
+    std::vector<std::uint8_t> last_hostility;
 
     // The island's land changed.
     void island_changed(std::uint16_t island);
@@ -172,6 +176,11 @@ public:
 
 private:
     bool add_entries();
+    // Fills who is hostile to whom, who is present and who is threatened;
+    // true when a present player is.
+    bool weigh_sides();
+    // The entries and hostility are those the index was built from.
+    bool same_fighters() const;
     void sort_keys();
     void bucket_entries();
     void group_buckets();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -94,6 +95,21 @@ bool Diplomacy::hostile(std::uint8_t player, std::uint8_t other) const {
         return false;
     }
     return relations[player * player_count + other].peace != treaty_in_force;
+}
+
+// The rule of `hostile` written out, as a call per pair would be traced;
+// its loops run alike for any relations of that many players, so they go
+// untraced.
+HALVKIT_UNTRACED void Diplomacy::hostility(std::size_t n, std::vector<std::uint8_t>& table) const {
+    table.resize(n * n);
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const auto pa = static_cast<std::uint8_t>(a);
+            const auto pb = static_cast<std::uint8_t>(b);
+            const bool in_table = pa != pb && pa < player_count && pb < player_count;
+            table[a * n + b] = in_table && relations[pa * player_count + pb].peace != treaty_in_force ? 1 : 0;
+        }
+    }
 }
 
 bool Diplomacy::may_trade(std::uint8_t player, std::uint8_t other) const {

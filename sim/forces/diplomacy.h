@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -112,6 +113,9 @@ struct Diplomacy {
     // Whether the two players are enemies: they keep no peace. Never for a
     // player and itself, nor for a player outside the table.
     bool hostile(std::uint8_t player, std::uint8_t other) const;
+    // `hostile` for every pair of the first n players, into table[a * n + b]
+    // (a player number taken modulo 256, as `hostile` takes it).
+    void hostility(std::size_t n, std::vector<std::uint8_t>& table) const;
     // Whether an alliance is in force between the two; never for a player and
     // itself, nor for a player outside the table.
     bool allied(std::uint8_t player, std::uint8_t other) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/figure_table.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -99,26 +100,43 @@ void Military::tick(std::uint32_t ms, std::vector<ConstructionEvent>* out) {
     tick_ms = ms;
 
     tick_order.clear();
-    for (const Soldier& soldier : world.soldiers) {
-        tick_order.push_back(soldier.id);
+    tick_places.clear();
+    // With ids rising along the list no two soldiers share one, and until the
+    // erasure below soldiers are only added at the end: a soldier still at
+    // its place is the one its id finds, without a search.
+    bool rising = true;
+    for (std::uint32_t i = 0; i < world.soldiers.size(); ++i) {
+        const std::uint32_t id = world.soldiers[i].id;
+        rising = rising && (i == 0 || tick_order.back() < id);
+        tick_order.push_back(id);
+        tick_places.push_back(i);
     }
     const auto resume = std::find(tick_order.begin(), tick_order.end(), resume_id);
     if (resume != tick_order.end()) {
+        const auto first = resume - tick_order.begin();
         std::rotate(tick_order.begin(), resume, tick_order.end());
+        std::rotate(tick_places.begin(), tick_places.begin() + first, tick_places.end());
     }
     resume_id = kNobody;
+    const auto find = [this, rising](std::uint32_t id, std::uint32_t place) {
+        if (rising && place < world.soldiers.size() && world.soldiers[place].id == id) {
+            return &world.soldiers[place];
+        }
+        return world.soldier(id);
+    };
 
     grid_build();
     const std::uint32_t us =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{ms} * 1000, 0xFFFFFFFF));
-    for (const std::uint32_t id : tick_order) {
-        Soldier* soldier = world.soldier(id);
+    for (std::size_t k = 0; k < tick_order.size(); ++k) {
+        const std::uint32_t id = tick_order[k];
+        Soldier* soldier = find(id, tick_places[k]);
         if (soldier == nullptr) {
             continue;
         }
         advance(*soldier, us);
         // A soldier added during the advance may have moved the list.
-        soldier = world.soldier(id);
+        soldier = find(id, tick_places[k]);
         if (soldier != nullptr) {
             grid_moved(*soldier);
         }
@@ -235,7 +253,8 @@ std::size_t Military::bucket_of(std::int32_t x, std::int32_t y) const {
     return static_cast<std::size_t>(by) * static_cast<std::size_t>(grid_width) + static_cast<std::size_t>(bx);
 }
 
-void Military::grid_build() {
+// Its loops run alike for any soldiers of that count, so they go untraced.
+HALVKIT_UNTRACED void Military::grid_build() {
     // Without soldiers the queries scan the empty list, so the buckets over
     // the whole world are not laid out for nothing.
     if (world.soldiers.empty()) {

@@ -104,6 +104,9 @@ public:
 
     std::vector<MilitaryEvent> events;  // taken by the Simulation every tick
     std::vector<std::uint32_t> tick_order;
+    // Where each soldier of `tick_order` stood in the World's list as the
+    // tick began.
+    std::vector<std::uint32_t> tick_places;
     // The movement grid: per bucket of 16 x 16 cells, indexes into the World's
     // soldier list.
     std::vector<std::vector<std::uint32_t>> grid;

@@ -1,5 +1,6 @@
-// The combat index is rebuilt every tick and ranked by every soldier and
-// tower: once its working lists have grown, neither allocates.
+// The combat index is rebuilt every tick its fighters change and ranked by
+// every soldier and tower: once its working lists have grown, neither
+// allocates.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,13 +26,26 @@ TEST(MilitaryAllocations, AWarmCombatUpdateAndRankAllocateNothing) {
     field.building(fixture::kFieldTower, 0, 20, 20, 1);
     field.military.update_towers(0);
     const Target first = Battlefield::soldier_target(field.world.soldiers.front().id);
-    field.combat.update();  // warm-up
+    // One soldier steps to and fro, so that updates rebuild the index and
+    // the ones between find it as it was.
+    std::int32_t& stepper = field.world.soldiers.back().x;
+    const auto step = [&stepper](int i) {
+        if (i % 2 == 0) {
+            stepper += i % 4 == 0 ? 2048 : -2048;
+        }
+    };
+    field.combat.update();  // warm-up, at both places
+    step(0);
+    field.combat.update();
+    step(2);
+    field.combat.update();
     const Fighter me = field.combat.fighter(first);
     ASSERT_FALSE(field.combat.hostiles(first).empty());
     (void)field.combat.rank(me, field.combat.hostiles(first), me.range + 64);
     std::size_t ranked = 0;
     const auto stats = tavro_test::count_allocations([&] {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
+            step(i);
             field.combat.update();
             ranked += field.combat.rank(me, field.combat.hostiles(first), me.range + 64).size();
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -362,6 +363,68 @@ TEST(CombatIndex, EachUpdateOfOneIndexMatchesTheReferenceAsTheCrowdMoves) {
         ASSERT_FALSE(field.combat.entries.empty());
         expect_index_matches_reference(field.combat);
     }
+}
+
+// One index updated after each change, or none, beside one built afresh: an
+// update that finds the fighters and wars as they were keeps its index, and
+// any change of a fighter or a war gives what a new index would, also when
+// the fighters and wars come back as they were after a peace emptied it.
+TEST(CombatIndex, AnUnchangedCrowdKeepsItsIndexAndEveryChangeShows) {
+    Battlefield field;
+    field.add_player(PlayerKind::computer, 2);
+    field.war(0, 1);
+    std::vector<std::uint32_t> ids;
+    for (int k = 0; k < 24; ++k) {
+        ids.push_back(field.soldier(static_cast<std::uint8_t>(k % 3), fixture::kSwordsman, 8 + (k % 6) * 3,
+                                    8 + (k / 6) * 3));
+    }
+    const std::uint32_t warship = field.ship(1, fixture::kWarship, 10, 10, 11, 0);
+    std::vector<Relation> wars;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing", [] {}},
+        {"a soldier moves", [&] { field.get(ids[4]).x += 2048; }},
+        {"nothing again", [] {}},
+        {"a peace, nobody moved",
+         [&] {
+             field.world.diplomacy.relation(0, 1).peace = treaty_in_force;
+             field.world.diplomacy.relation(1, 0).peace = treaty_in_force;
+         }},
+        {"the war again, nobody moved", [&] { field.war(0, 1); }},
+        {"a soldier changes sides", [&] { field.get(ids[7]).owner = 2; }},
+        {"a soldier changes island", [&] { field.get(ids[9]).island = 1; }},
+        {"a soldier dies", [&] { field.get(ids[0]).activity = Military::kDying; }},
+        {"the ship comes near the island", [&] { field.world.ship(warship)->near_island = 1; }},
+        {"peace everywhere",
+         [&] {
+             wars = field.world.diplomacy.relations;
+             for (Relation& r : field.world.diplomacy.relations) {
+                 r.peace = treaty_in_force;
+             }
+         }},
+        {"the wars as before, nobody moved", [&] { field.world.diplomacy.relations = wars; }},
+        {"nothing at the end", [] {}},
+    };
+    std::size_t found = 0;
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change();
+        field.combat.update();
+        Combat fresh(field.world, field.table, field.figures);
+        fresh.update();
+        ASSERT_EQ(field.combat.entries.size(), fresh.entries.size());
+        found += fresh.neighbours.size();
+        for (const Combat::Entry& e : fresh.entries) {
+            const auto kept = field.combat.hostiles(e.target);
+            const auto made = fresh.hostiles(e.target);
+            ASSERT_EQ(kept.size(), made.size());
+            for (std::size_t k = 0; k < kept.size(); ++k) {
+                EXPECT_EQ(kept[k].target, made[k].target);
+                EXPECT_EQ(kept[k].distance, made[k].distance);
+            }
+        }
+        expect_index_matches_reference(field.combat);
+    }
+    EXPECT_GT(found, 0u);
 }
 
 TEST(CombatIndex, ShipsCartsAndIslands) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -68,6 +69,34 @@ TEST(Diplomacy, OutOfRangeRelationsAndEvents) {
     EXPECT_EQ(diplomacy.events(0), DiplomacyEvents{});
     EXPECT_EQ(diplomacy.events(7), DiplomacyEvents{});
     EXPECT_EQ(diplomacy.events(0)[5].partner, 255);
+}
+
+// The table answers as `hostile` for every pair: tables smaller and larger
+// than the players, and one past 256 players, whose numbers wrap as
+// `hostile` takes them.
+TEST(Diplomacy, HostilityTableAnswersAsHostileForEveryPair) {
+    std::vector<Player> players(10);
+    for (std::uint8_t i = 0; i < 10; ++i) {
+        players[i].faction = i / 2;
+    }
+    Diplomacy diplomacy;
+    diplomacy.reset(players, base_factions());
+    diplomacy.relation(1, 2).peace = 0;
+    diplomacy.relation(4, 3).peace = 3;
+    std::vector<std::uint8_t> table(3, 7);
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{4}, std::size_t{10}, std::size_t{13}, std::size_t{258}}) {
+        SCOPED_TRACE(n);
+        diplomacy.hostility(n, table);
+        ASSERT_EQ(table.size(), n * n);
+        for (std::size_t a = 0; a < n; ++a) {
+            for (std::size_t b = 0; b < n; ++b) {
+                const bool hostile =
+                    diplomacy.hostile(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+                ASSERT_EQ(table[a * n + b], hostile ? 1 : 0) << a << " " << b;
+            }
+        }
+    }
 }
 
 TEST(Diplomacy, MayTradeNeedsATreatyInForce) {
