@@ -14,6 +14,7 @@
 #include "assets/building_table.h"
 #include "halvkit/core/files.h"
 #include "sim/save/savegame.h"
+#include "sim/world/world.h"
 #include "tests/app/editor_window_run.h"
 
 namespace {
