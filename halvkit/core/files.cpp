@@ -95,6 +95,16 @@ bool read_exactly(const FileDescriptor& file, std::uint8_t* data, std::size_t si
     return true;
 }
 
+// The file's first `size` bytes into `bytes`; false on an error or when it
+// ends first.
+bool read_whole(const FileDescriptor& file, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    // A file of many megabytes (a sprite sheet) is read into memory touched for the first time.
+    prefer_huge_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+    return read_exactly(file, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 fs::path path_from_utf8(std::string_view text) {
@@ -124,11 +134,7 @@ Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path
         return file_error(ErrorKind::io, "file too large: ", path);
     }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(f.size));
-    // A file of many megabytes (a sprite sheet) is read into memory touched for the first time.
-    prefer_huge_pages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(f.size));
-    if (!read_exactly(f.file, bytes.data(), bytes.size())) {
+    if (!read_whole(f.file, f.size, bytes)) {
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }
     return bytes;
@@ -150,10 +156,7 @@ std::optional<std::vector<std::uint8_t>> read_file_if_there(const fs::path& fold
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > kMaxFileSize) return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    prefer_huge_pages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!read_exactly(file, bytes.data(), bytes.size())) return std::nullopt;
+    if (!read_whole(file, size, bytes)) return std::nullopt;
     return bytes;
 }
 
