@@ -259,6 +259,10 @@ core::Result<std::unique_ptr<Transport>> enet_connect(const std::string& host_na
         EnetLibrary::release();
         return platform_error("cannot connect to " + host_name);
     }
+    // A host that never answers is given up after the same 5 to 15 seconds as
+    // a connected peer that falls silent, not after ENet's 30.
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, detail::kPeerTimeoutMinimumMs,
+                      detail::kPeerTimeoutMaximumMs);
     auto transport = std::make_unique<EnetTransport>(host);
     transport->expect_host(peer);
     return std::unique_ptr<Transport>(std::move(transport));

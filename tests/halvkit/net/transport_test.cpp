@@ -298,7 +298,9 @@ TEST(EnetTransport, AFifthPeerFromOneAddressAndAnUnheardPortBothEndDisconnected)
             return polling.count(fifth, Kind::Disconnected, 0) == 1 &&
                    polling.count(nobody, Kind::Disconnected, 0) == 1;
         },
-        std::chrono::seconds(40)));
+        // Unanswered, both are given up within the peers' time-out (ENet's own
+        // would take 30 s), with room for a slow machine.
+        std::chrono::milliseconds(detail::kPeerTimeoutMaximumMs + 8000)));
     EXPECT_EQ(polling.events[fifth].size(), 1u);
     EXPECT_EQ(polling.events[nobody].size(), 1u);
     EXPECT_EQ(polling.events[0].size(), 4u) << "the listener heard nothing of the fifth";
