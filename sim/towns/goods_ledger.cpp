@@ -1,9 +1,9 @@
 #include "sim/towns/goods_ledger.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <type_traits>
+
+#include "halvkit/core/equal_records.h"
 
 namespace tavro::sim {
 
@@ -229,17 +229,11 @@ bool operator==(const FlowTotals&, const FlowTotals&) = default;
 bool operator==(const GoodsLedger::Sample&, const GoodsLedger::Sample&) = default;
 bool operator==(const GoodsLedger::Ware&, const GoodsLedger::Ware&) = default;
 // A ware's record is four thousand bytes of counters, and twin games compare
-// every city's ledger after each tick: records whose bytes are equal are equal
-// (they hold integers only), so only the others go sample by sample.
-static_assert(std::is_trivially_copyable_v<GoodsLedger::Ware>);
+// every town's ledger after every tick.
 // The ledger's members, each compared below.
 static_assert(sizeof(GoodsLedger) == sizeof(std::vector<GoodsLedger::Ware>) + sizeof(std::uint64_t));
 bool operator==(const GoodsLedger& a, const GoodsLedger& b) {
-    const auto same = [](const GoodsLedger::Ware& x, const GoodsLedger::Ware& y) {
-        return std::memcmp(&x, &y, sizeof x) == 0 || x == y;
-    };
-    return a.minutes == b.minutes &&
-           std::equal(a.wares.begin(), a.wares.end(), b.wares.begin(), b.wares.end(), same);
+    return a.minutes == b.minutes && halvkit::core::equal_records(a.wares, b.wares);
 }
 bool operator==(const CitySample&, const CitySample&) = default;
 bool operator==(const CityHistory&, const CityHistory&) = default;
