@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "halvkit/core/inline_calls.h"
 #include "halvkit/core/little_endian.h"
 #include "halvkit/core/untraced.h"
 
@@ -15,8 +16,9 @@ void outside_record() {
 }
 
 // Untraced: a store of a few bytes runs alike for every value, and state
-// hashes write millions of them.
-HALVKIT_UNTRACED void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
+// hashes write millions of them; for the same reason the vector's growth is
+// inlined rather than six calls deep in the sanitizer build.
+HALVKIT_UNTRACED HALVKIT_INLINE_CALLS void ByteWriter::push_le(std::uint64_t v, std::size_t width) {
     // Grown first and stored in place: inserting a range costs several times
     // more where section streams of many small fields are hashed every tick.
     const std::size_t at = bytes.size();

@@ -22,11 +22,12 @@ constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
 constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
 constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
 
-// One little-endian lane of a stripe, loaded whole: the hash reads every
-// byte it is given, and byte-by-byte reads would cost more than its mixing.
-std::uint64_t read_lane(std::span<const std::uint8_t, 8> bytes) {
+// One little-endian lane of a stripe at `at`, loaded whole: the hash reads
+// every byte it is given, and byte-by-byte reads would cost more than its
+// mixing. The caller keeps the eight bytes inside what it hashes.
+std::uint64_t read_lane(const std::uint8_t* at) {
     std::uint64_t v = 0;
-    std::memcpy(&v, bytes.data(), sizeof v);
+    std::memcpy(&v, at, sizeof v);
     if constexpr (std::endian::native == std::endian::big) {
         v = __builtin_bswap64(v);
     }
@@ -57,12 +58,15 @@ HALVKIT_UNTRACED std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::u
         std::uint64_t v2 = seed + kPrime2;
         std::uint64_t v3 = seed;
         std::uint64_t v4 = seed - kPrime1;
+        // The stripes by a pointer, not by views of them: the sanitizer
+        // build fences every view made in the loop on the stack, and a
+        // state hash runs this loop over megabytes per tick.
         for (; len - p >= 32; p += 32) {
-            const std::span<const std::uint8_t, 32> stripe = bytes.subspan(p).first<32>();
-            v1 = xxh_round(v1, read_lane(stripe.subspan<0, 8>()));
-            v2 = xxh_round(v2, read_lane(stripe.subspan<8, 8>()));
-            v3 = xxh_round(v3, read_lane(stripe.subspan<16, 8>()));
-            v4 = xxh_round(v4, read_lane(stripe.subspan<24, 8>()));
+            const std::uint8_t* const stripe = bytes.data() + p;
+            v1 = xxh_round(v1, read_lane(stripe));
+            v2 = xxh_round(v2, read_lane(stripe + 8));
+            v3 = xxh_round(v3, read_lane(stripe + 16));
+            v4 = xxh_round(v4, read_lane(stripe + 24));
         }
         h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
         h = xxh_merge(h, v1);
@@ -74,7 +78,7 @@ HALVKIT_UNTRACED std::uint64_t xxh64(std::span<const std::uint8_t> bytes, std::u
     }
     h += static_cast<std::uint64_t>(len);
     for (; len - p >= 8; p += 8) {
-        h ^= xxh_round(0, read_lane(bytes.subspan(p).first<8>()));
+        h ^= xxh_round(0, read_lane(bytes.data() + p));
         h = std::rotl(h, 27) * kPrime1 + kPrime4;
     }
     if (len - p >= 4) {

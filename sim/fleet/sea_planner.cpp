@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "halvkit/core/inline_calls.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/world/tile_pos.h"
 
@@ -236,7 +237,9 @@ void SeaPlanner::mark_obstacles(const SeaPlan& request, const Window& window) {
     }
 }
 
-SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& window) {
+// Its buckets' push_back inlined: ships plan their ways every few ticks, and
+// filing cells is most of a search.
+HALVKIT_INLINE_CALLS SeaPlanner::Found SeaPlanner::search(const SeaPlan& request, const Window& window) {
     buckets.resize(kBuckets);
     const auto ship = static_cast<std::uint32_t>(window.ship);
     const bool goal_inside = window.contains(request.goal_x, request.goal_y);

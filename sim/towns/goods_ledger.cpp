@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "halvkit/core/equal_records.h"
+
 namespace tavro::sim {
 
 namespace {
@@ -226,7 +228,13 @@ std::vector<CitySample> CityHistory::last_quarters() const {
 bool operator==(const FlowTotals&, const FlowTotals&) = default;
 bool operator==(const GoodsLedger::Sample&, const GoodsLedger::Sample&) = default;
 bool operator==(const GoodsLedger::Ware&, const GoodsLedger::Ware&) = default;
-bool operator==(const GoodsLedger&, const GoodsLedger&) = default;
+// A ware's record is four thousand bytes of counters, and twin games compare
+// every town's ledger after every tick.
+// The ledger's members, each compared below.
+static_assert(sizeof(GoodsLedger) == sizeof(std::vector<GoodsLedger::Ware>) + sizeof(std::uint64_t));
+bool operator==(const GoodsLedger& a, const GoodsLedger& b) {
+    return a.minutes == b.minutes && halvkit::core::equal_records(a.wares, b.wares);
+}
 bool operator==(const CitySample&, const CitySample&) = default;
 bool operator==(const CityHistory&, const CityHistory&) = default;
 

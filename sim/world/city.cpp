@@ -101,6 +101,7 @@ City::City(City&& other) noexcept = default;
 City& City::operator=(const City& other) = default;
 City& City::operator=(City&& other) noexcept = default;
 City::~City() = default;
+bool operator==(const City&, const City&) = default;
 Player::Player() = default;
 Player::Player(const Player& other) = default;
 Player::Player(Player&& other) noexcept = default;

@@ -85,7 +85,9 @@ struct City {
     // long as `stock`; new entries are 0.
     void ensure_ware(std::uint8_t ware);
 
-    friend bool operator==(const City&, const City&) = default;
+    // Defined in city.cpp with the copies below, where it is optimised: twin
+    // games compare every city after every tick.
+    friend bool operator==(const City&, const City&);
 
     // Made, copied, moved and destroyed in city.cpp: inline, every file that holds
     // one would compile its members' copies and destructors again.

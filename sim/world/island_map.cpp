@@ -10,6 +10,7 @@
 
 #include "assets/building_table.h"
 #include "assets/island_file.h"
+#include "halvkit/core/equal_records.h"
 #include "halvkit/core/untraced.h"
 
 namespace tavro::sim {
@@ -71,6 +72,11 @@ SubTile covering(const MapCell& cell, const assets::BuildingTable& table, std::u
 }
 
 }  // namespace
+
+bool operator==(const IslandMap& a, const IslandMap& b) {
+    return a.width == b.width && a.height == b.height && halvkit::core::equal_records(a.cells, b.cells) &&
+           halvkit::core::equal_records(a.ground, b.ground);
+}
 
 // Untraced: a lookup asked for every tile of every map walked, whose two
 // bounds checks its callers' own tests of the answer already tell apart.

@@ -157,9 +157,9 @@ struct IslandMap {
     // The grids only: revisions come from a process-wide counter, so two equal
     // maps hardly ever share them, and they never enter a comparison, a digest,
     // a hash or a savegame.
-    friend bool operator==(const IslandMap& a, const IslandMap& b) {
-        return a.width == b.width && a.height == b.height && a.cells == b.cells && a.ground == b.ground;
-    }
+    // Defined with the map's code: tests compare the grids of every island
+    // after every tick of a twin game, and are built unoptimised.
+    friend bool operator==(const IslandMap& a, const IslandMap& b);
 
 private:
     // Writes a layer's tiles in order, as from_island does.

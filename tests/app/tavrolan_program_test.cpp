@@ -178,13 +178,12 @@ TEST(TavrolanProgram, PlaysTheSampleHeadlessAndKeepsTheLastFrame) {
         ASSERT_EQ(image.height, 480u);
         bool opaque = true;
         bool all_black = true;
-        std::size_t carrier_pixels = 0;
-        std::size_t worker_pixels = 0;
+        const std::vector<std::size_t> walker_pixels =
+            tavro_test::pixels_in(image.pixels, {&walkers.carrier, &walkers.worker});
+        const std::size_t carrier_pixels = walker_pixels[0];
+        const std::size_t worker_pixels = walker_pixels[1];
         for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
             opaque = opaque && image.pixels[i + 3] == 255;
-            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
-            carrier_pixels += walkers.carrier.count(colour);
-            worker_pixels += walkers.worker.count(colour);
             all_black =
                 all_black && image.pixels[i] == 0 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0;
         }
@@ -267,15 +266,9 @@ TEST(TavrolanProgram, PlaysTheSkirmishWithSoldiersInTheirBanners) {
         program.run({"--seed", "1", "--frames", "300", "--screenshot", shot.string()}, "Szenes/Skirmish.szs");
     EXPECT_EQ(result.exit_code, 0) << result.error;
     const hc::PngImage image = read_png(shot);
-    std::size_t red_pixels = 0;
-    std::size_t yellow_pixels = 0;
-    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-        const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
-        red_pixels += red.count(colour);
-        yellow_pixels += yellow.count(colour);
-    }
-    EXPECT_GT(red_pixels, 0u);
-    EXPECT_GT(yellow_pixels, 0u);
+    const std::vector<std::size_t> banner_pixels = tavro_test::pixels_in(image.pixels, {&red, &yellow});
+    EXPECT_GT(banner_pixels[0], 0u);
+    EXPECT_GT(banner_pixels[1], 0u);
 }
 
 // The hash a run reaches at its end, or starts from, as it says it.
@@ -322,12 +315,7 @@ TEST(TavrolanProgram, StartsANewEndlessGameTheSameForTheSameOptions) {
                                                                                 << result.error;
         }
         const hc::PngImage image = read_png(shot);
-        std::size_t ship_pixels = 0;
-        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-            ship_pixels +=
-                ship_colours.count(Colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]});
-        }
-        EXPECT_GT(ship_pixels, 0u) << name;
+        EXPECT_GT(tavro_test::pixels_in(image.pixels, {&ship_colours})[0], 0u) << name;
         auto bytes = hc::read_file(shot);
         return Run{said_hash(result.error, "end"),
                    bytes.ok() ? std::move(bytes).value() : std::vector<std::uint8_t>{}};
@@ -1142,15 +1130,9 @@ TEST(TavrolanProgram, TheRivalGamesComputerFoundsATown) {
     };
     const auto found_in = [&](const fs::path& shot) {
         const hc::PngImage image = read_png(shot);
-        Found f;
-        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-            const Colour colour{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
-            f.kontor += kontor.count(colour);
-            f.roof += roof.count(colour);
-            f.market += market.count(colour);
-            f.fisher += fisher.count(colour);
-        }
-        return f;
+        const std::vector<std::size_t> n =
+            tavro_test::pixels_in(image.pixels, {&kontor, &roof, &market, &fisher});
+        return Found{n[0], n[1], n[2], n[3]};
     };
     const std::string fastest = "key 61@2;key 61@3;key 61@4;key 61@5;key 61@6;key 61@7";
     {

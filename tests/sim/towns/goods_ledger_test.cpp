@@ -1,6 +1,7 @@
 #include "sim/towns/goods_ledger.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -191,6 +192,62 @@ TEST(GoodsLedger, StoredSamplesComeOldestFirst) {
     ASSERT_EQ(later.size(), 48u);
     EXPECT_EQ(later.front().stock, 15u * 6 + 14);
     EXPECT_EQ(later.back().stock, 15u * 53 + 14);
+}
+
+// Ledgers are equal exactly when every member of every ware is, whatever the
+// bytes between a sample's members hold.
+TEST(GoodsLedger, LedgersCompareByEveryMember) {
+    GoodsLedger base;
+    run_minutes(base, 70, 9);
+    base.add(5, GoodsFlow::sold, 4);
+    struct Case {
+        std::string name;
+        std::function<void(GoodsLedger&)> change;
+    };
+    const Case cases[] = {
+        {"the minutes", [](GoodsLedger& l) { ++l.minutes; }},
+        {"a running counter", [](GoodsLedger& l) { ++l.wares[5].running[8]; }},
+        {"a quarter sum", [](GoodsLedger& l) { ++l.wares[3].quarter_sums[kResidents]; }},
+        {"a minute's flow", [](GoodsLedger& l) { ++l.wares[3].by_minute[59].flows[kProduced]; }},
+        {"a quarter's stock", [](GoodsLedger& l) { ++l.wares[3].by_quarter[0].stock; }},
+        {"the seen flag", [](GoodsLedger& l) { l.wares[1].seen = !l.wares[1].seen; }},
+        {"the warned flag", [](GoodsLedger& l) { l.wares[3].warned = !l.wares[3].warned; }},
+        {"one ware more", [](GoodsLedger& l) { l.ware(6); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsLedger changed = base;
+        EXPECT_EQ(changed, base);
+        c.change(changed);
+        EXPECT_NE(changed, base);
+        EXPECT_NE(base, changed);
+    }
+
+    // A ware's record written member by member over other bytes, as a
+    // record laid out anew may hold them in its gaps.
+    GoodsLedger gaps;
+    gaps.wares.resize(base.wares.size());
+    for (std::size_t w = 0; w < base.wares.size(); ++w) {
+        const GoodsLedger::Ware& from = base.wares[w];
+        GoodsLedger::Ware& to = gaps.wares[w];
+        std::memset(static_cast<void*>(&to), 0xA5, sizeof to);
+        to.running = from.running;
+        to.quarter_sums = from.quarter_sums;
+        for (std::size_t i = 0; i < GoodsLedger::kMinuteRing; ++i) {
+            to.by_minute[i].flows = from.by_minute[i].flows;
+            to.by_minute[i].stock = from.by_minute[i].stock;
+        }
+        for (std::size_t i = 0; i < GoodsLedger::kQuarterRing; ++i) {
+            to.by_quarter[i].flows = from.by_quarter[i].flows;
+            to.by_quarter[i].stock = from.by_quarter[i].stock;
+        }
+        to.seen = from.seen;
+        to.warned = from.warned;
+    }
+    gaps.minutes = base.minutes;
+    EXPECT_EQ(gaps, base);
+    ++gaps.wares[3].by_quarter[47].flows[kLost];
+    EXPECT_NE(gaps, base);
 }
 
 TEST(FlowTotals, SumsAndTheLongerPeriod) {
