@@ -229,8 +229,8 @@ bool operator==(const FlowTotals&, const FlowTotals&) = default;
 bool operator==(const GoodsLedger::Sample&, const GoodsLedger::Sample&) = default;
 bool operator==(const GoodsLedger::Ware&, const GoodsLedger::Ware&) = default;
 // A ware's record is four thousand bytes of counters, and twin games compare
-// every town's ledger after every tick.
-// The ledger's members, each compared below.
+// every town's ledger after every tick; the assertion keeps the members
+// compared here those of the ledger.
 static_assert(sizeof(GoodsLedger) == sizeof(std::vector<GoodsLedger::Ware>) + sizeof(std::uint64_t));
 bool operator==(const GoodsLedger& a, const GoodsLedger& b) {
     return a.minutes == b.minutes && halvkit::core::equal_records(a.wares, b.wares);
