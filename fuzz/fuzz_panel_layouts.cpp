@@ -10,15 +10,19 @@
 // spectator; the round the first or a repeated selection (the ship panel: one
 // of its eight pages, with the pirates' or the first city as the partner),
 // shown after the round before it. The panel is refreshed, then asked for
-// the help of an eighth of its gadgets, from the sixteenth the bytes pick,
-// and clicked and slid at each, refreshed after each, and picks a map point.
-// The treaty window takes its treaty or its tribute layout from the bytes.
+// the help of an eighth of its gadgets whose kind is not 0, from the
+// sixteenth the bytes pick, and clicked and slid at each, refreshed after
+// each, and picks a map point. The treaty window takes its treaty or its
+// tribute layout from the bytes.
 //
 // An input shows one selection to one player in one round over an eighth of
 // the gadgets: every selection for both players in every round over all
 // gadgets was several hundred times the work of one such input, all of it
 // the panel's over the same layout, and every selection, player, round and
-// gadget stays reachable by the bytes.
+// gadget stays reachable by the bytes. A gadget of kind 0 is absent, and no
+// click of the game's can meet it: the record numbers a layout leaves unused
+// hold one each, most of a grown layout's gadgets, and clicking them (each
+// click refreshing the panel) was a third of an input.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +47,7 @@
 #include "assets/gadget_layout.h"
 #include "assets/text_table.h"
 #include "fuzz/sample_game_world.h"
+#include "halvkit/core/untraced.h"
 #include "sim/towns/cost_building.h"
 #include "sim/world/house.h"
 #include "tools/halvwrite/text_cod_writer.h"
@@ -68,6 +73,24 @@ ta::GadgetLayout sample_layout(std::string_view name) {
         found = made.emplace(std::string(name), std::move(*layout)).first;
     }
     return found->second;
+}
+
+// How many of the layout's gadgets are present (their kind is not 0), and
+// the Id of the one at `nth` among them; a walk over the layout whatever its
+// gadgets, so untraced.
+HALVKIT_UNTRACED std::size_t present_count(const ta::GadgetLayout& layout) {
+    std::size_t count = 0;
+    for (const ta::Gadget& g : layout.gadgets) count += g.kind != 0 ? 1 : 0;
+    return count;
+}
+
+HALVKIT_UNTRACED std::optional<std::int32_t> present_id(const ta::GadgetLayout& layout, std::size_t nth) {
+    for (const ta::Gadget& g : layout.gadgets) {
+        if (g.kind == 0) continue;
+        if (nth == 0) return g.id;
+        --nth;
+    }
+    return std::nullopt;
 }
 
 // The text up to the next form feed, taken from the front.
@@ -223,14 +246,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (round > 0) show_round(round - 1);
     show_round(round);
     std::vector<ts::Command> orders;
-    // An eighth of the gadgets from the sixteenth the high bits pick, wrapping round.
-    // The page may change with every click: ask the panel shown each time.
-    const std::size_t count = panel->panel().layout().gadgets.size();
+    // An eighth of the present gadgets from the sixteenth the high bits pick,
+    // wrapping round. The page may change with every click: ask the panel
+    // shown each time.
+    const std::size_t count = present_count(panel->panel().layout());
     const std::size_t start = count * (data[2] >> 4) / 16;
     for (std::size_t n = 0; n < (count + 7) / 8; ++n) {
-        const std::size_t k = (start + n) % count;
-        if (k >= panel->panel().layout().gadgets.size()) continue;
-        const std::int32_t id = panel->panel().layout().gadgets[k].id;
+        const std::optional<std::int32_t> present = present_id(panel->panel().layout(), (start + n) % count);
+        if (!present) continue;
+        const std::int32_t id = *present;
         (void)panel->help(id, s, c);
         panel->clicked({tavro::ui::PanelEvent::Kind::click, id}, s, c, orders);
         panel->clicked({tavro::ui::PanelEvent::Kind::slide, id}, s, c, orders);

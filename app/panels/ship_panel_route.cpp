@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,8 @@ void ShipPanel::refresh_route(const sim::Ship& s, const PanelContext& context) {
 
 void ShipPanel::refresh_route_rows(const sim::Ship& s, const PanelContext& context) {
     ui::Panel& p = route_page_panel;
+    // The name of a row without a city, looked up once for all four rows.
+    std::optional<std::string> no_city;
     for (std::int32_t r = 0; r < 4; ++r) {
         const bool shown = !detail || r == 0;
         const auto stop = static_cast<std::uint8_t>(detail ? detail_stop : 4 * route_page + r);
@@ -163,7 +166,8 @@ void ShipPanel::refresh_route_rows(const sim::Ship& s, const PanelContext& conte
             panel_detail::set_player_banner(p, kBannerA + r, stop_banner_sprite, context, city->owner);
             panel_detail::set_player_banner(p, kBannerB + r, stop_banner_sprite, context, city->owner);
         }
-        std::string name = city != nullptr ? city_name(*city) : context.text("GAME", 46);
+        if (city == nullptr && !no_city) no_city = context.text("GAME", 46);
+        std::string name = city != nullptr ? city_name(*city) : *no_city;
         if (route_extended) name = std::to_string(stop + 1) + ". " + name;
         p.set_text(kStopName + r, name);
         p.set_selected(kStopName + r, armed_stop == stop);
