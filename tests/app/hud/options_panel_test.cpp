@@ -267,13 +267,15 @@ TEST_F(OptionsPage, TheStartPageSwitchesDisplayAndMissionWindowAndOpensItsPages)
 }
 
 TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* name;
         std::uint8_t page;
-        std::function<void(OptionsModel&)> before;
+        void (*before)(OptionsModel&);
         std::vector<std::int32_t> clicks;
         Events events;
-        std::function<void(const OptionsModel&)> check;
+        void (*check)(const OptionsModel&);
     };
     const Case cases[] = {
         {"louder stops at 0",

@@ -293,9 +293,11 @@ TEST(StockNoteOverlay, RiseFromHalfAUnitAndExpire) {
 }
 
 TEST(ResourceBar, ValuesByTheCityUnderTheMouse) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* what;
-        std::function<void(Overlays&)> set;
+        void (*set)(Overlays&);
         Hud::Resources expected;
     };
     Overlays reference;
