@@ -480,7 +480,7 @@ TEST_F(OptionsPage, SaveSlotEdgeCases) {
         const char* name;
         std::function<Events(OptionsPage&)> steps;
         Events events;
-        std::function<void(OptionsPage&)> check;
+        void (*check)(OptionsPage&);  // a plain function: a std::function compiled twenty more
     };
     const auto typed = [](std::vector<int> keys, std::string text) {
         return [keys, text](OptionsPage& t) {
