@@ -171,6 +171,16 @@ struct EditorModel {
     bool effects_on = true;
     std::int32_t music_volume = 4000;  // 0 to 4000
     std::int32_t effects_volume = 4000;
+
+    EditorModel() = default;
+    // Copied, moved and destroyed in map_viewer_model.cpp: inline, every file
+    // that holds a model would compile all of its members' copies and
+    // destructors again.
+    EditorModel(const EditorModel& other);
+    EditorModel(EditorModel&& other) noexcept;
+    EditorModel& operator=(const EditorModel& other);
+    EditorModel& operator=(EditorModel&& other) noexcept;
+    ~EditorModel();
 };
 
 inline constexpr std::size_t kEditorTools = static_cast<std::size_t>(EditorTool::marker) + 1;

@@ -368,6 +368,12 @@ void chrome_status(const MapViewer& v, EditorChromeModel& chrome) {
 
 }  // namespace
 
+EditorModel::EditorModel(const EditorModel& other) = default;
+EditorModel::EditorModel(EditorModel&& other) noexcept = default;
+EditorModel& EditorModel::operator=(const EditorModel& other) = default;
+EditorModel& EditorModel::operator=(EditorModel&& other) noexcept = default;
+EditorModel::~EditorModel() = default;
+
 std::string island_template_text(std::span<const sim::PackageIsland> islands, std::uint32_t own_count,
                                  std::uint8_t south, std::uint8_t size_class, std::uint64_t number) {
     const auto packaged =

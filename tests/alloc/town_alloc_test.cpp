@@ -30,11 +30,13 @@ struct Streets : Town {
 };
 
 TEST(TownAllocations, AWarmStepOfEachSearchAllocatesNothing) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* what;
         std::uint32_t building;
         std::uint8_t slot;
-        std::function<bool(Engine&, AiPlayer&)> step;
+        bool (*step)(Engine&, AiPlayer&);
     };
     const Case cases[] = {
         {"houses", kHouse, 9, [](Engine& e, AiPlayer& p) { return e.search_houses(p); }},

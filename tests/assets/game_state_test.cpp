@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/assets/record_pattern.h"
 #include "tools/halvwrite/scenario_records.h"
 
@@ -65,17 +67,21 @@ TEST(GameStateGolden, City) {
         FIELD(R, extra_level, u8(134)), FIELD(R, flag_4, bits(4, 0, 1)), FIELD(R, byte_5, u8(5)),
         FIELD(R, income_a, u32(8)),     FIELD(R, income_b, u32(12)),
     };
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         fields.push_back(
-            {"residents " + std::to_string(i), u32(92 + 4 * i), [i](const R& r) { return r.residents[i]; }});
+            {"residents " + std::to_string(i), u32(92 + 4 * i),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return r.residents[i]; }, i});
         fields.push_back(
-            {"growth " + std::to_string(i), u8(120 + i), [i](const R& r) { return r.growth_levels[i]; }});
+            {"growth " + std::to_string(i), u8(120 + i),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return r.growth_levels[i]; }, i});
         fields.push_back(
-            {"tax " + std::to_string(i), u8(127 + i), [i](const R& r) { return r.tax_rates[i]; }});
+            {"tax " + std::to_string(i), u8(127 + i),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return r.tax_rates[i]; }, i});
     }
-    for (int i = 0; i < 7; ++i) {
-        fields.push_back(
-            {"count " + std::to_string(i), u32(24 + 4 * i), [i](const R& r) { return r.counts[i]; }});
+    for (std::size_t i = 0; i < 7; ++i) {
+        fields.push_back({"count " + std::to_string(i), u32(24 + 4 * i),
+                          [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return r.counts[i]; },
+                          i});
     }
     expect_fields(c, fields);
     EXPECT_EQ(c.name, text(135, 33));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,24 +48,31 @@ inline std::string text(std::size_t o, std::size_t max) {
     return s;
 }
 
+// A field of record type R: its reader is a plain function of the record
+// and up to two indices (an element of an array, a stop and one of its
+// goods), since a std::function per field compiled some twenty functions of
+// its own in every test that lists fields.
 template <typename R>
 struct Field {
     std::string name;
     std::uint64_t expected;
-    std::function<std::uint64_t(const R&)> get;
+    std::uint64_t (*get)(const R&, std::size_t i, std::size_t j);
+    std::size_t i = 0;
+    std::size_t j = 0;
 };
 
 // A field of record type R by its member name.
 // clang-format off
 #define FIELD(R, member, value) \
-    record_pattern::Field<R> { #member, value, [](const R& r) -> std::uint64_t { return r.member; } }
+    record_pattern::Field<R> { #member, value, \
+        [](const R& r, std::size_t, std::size_t) -> std::uint64_t { return r.member; } }
 // clang-format on
 
 template <typename R>
 void expect_fields(const R& record, const std::vector<Field<R>>& fields) {
     for (const Field<R>& f : fields) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.get(record), f.expected);
+        EXPECT_EQ(f.get(record, f.i, f.j), f.expected);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/assets/record_pattern.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
@@ -58,22 +60,40 @@ TEST(ScenarioGolden, Player) {
         FIELD(R, byte_37, u8(37)),
     };
     ASSERT_EQ(u8(7), 8u);
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         fields.push_back(
-            {"values_16 " + std::to_string(i), u16(16 + 2 * i), [i](const R& r) { return r.values_16[i]; }});
+            {"values_16 " + std::to_string(i), u16(16 + 2 * i),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return r.values_16[i]; }, i});
     }
-    for (int k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < 7; ++k) {
         const std::string n = " " + std::to_string(k);
-        fields.push_back({"a" + n, u8(192 + 8 * k), [k](const R& r) { return r.per_player_a[k]; }});
-        fields.push_back({"b" + n, u32(196 + 8 * k), [k](const R& r) { return r.per_player_b[k]; }});
-        fields.push_back({"c" + n, u8(320 + 8 * k), [k](const R& r) { return r.per_player_c[k]; }});
-        fields.push_back({"d" + n, u16(64 + 2 * k), [k](const R& r) { return r.per_player_d[k]; }});
-        fields.push_back({"e" + n, u16(96 + 2 * k), [k](const R& r) { return r.per_player_e[k]; }});
-        fields.push_back({"f" + n, u32(128 + 4 * k), [k](const R& r) { return r.per_player_f[k]; }});
-        fields.push_back({"event kind" + n, u8(448 + 8 * k), [k](const R& r) { return r.events[k].kind; }});
         fields.push_back(
-            {"event player" + n, u8(449 + 8 * k), [k](const R& r) { return r.events[k].player; }});
-        fields.push_back({"event time" + n, u32(452 + 8 * k), [k](const R& r) { return r.events[k].time; }});
+            {"a" + n, u8(192 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_a[k]; }, k});
+        fields.push_back(
+            {"b" + n, u32(196 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_b[k]; }, k});
+        fields.push_back(
+            {"c" + n, u8(320 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_c[k]; }, k});
+        fields.push_back(
+            {"d" + n, u16(64 + 2 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_d[k]; }, k});
+        fields.push_back(
+            {"e" + n, u16(96 + 2 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_e[k]; }, k});
+        fields.push_back(
+            {"f" + n, u32(128 + 4 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.per_player_f[k]; }, k});
+        fields.push_back(
+            {"event kind" + n, u8(448 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.events[k].kind; }, k});
+        fields.push_back(
+            {"event player" + n, u8(449 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.events[k].player; }, k});
+        fields.push_back(
+            {"event time" + n, u32(452 + 8 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.events[k].time; }, k});
     }
     expect_fields(p, fields);
     EXPECT_EQ(p.name, text(960, 64));
@@ -97,20 +117,32 @@ TEST(ScenarioGolden, Mission) {
         FIELD(R, value_92, u16(92)),   FIELD(R, byte_2152, u8(2152)),   FIELD(R, value_2154, u16(2154)),
         FIELD(R, byte_2156, u8(2156)), FIELD(R, value_2158, u16(2158)),
     };
-    for (int k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < 7; ++k) {
         fields.push_back(
-            {"flag " + std::to_string(k), u8(44 + k), [k](const R& r) { return r.player_flags[k]; }});
+            {"flag " + std::to_string(k), u8(44 + k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.player_flags[k]; }, k});
         fields.push_back(
-            {"values_64 " + std::to_string(k), u32(64 + 4 * k), [k](const R& r) { return r.values_64[k]; }});
+            {"values_64 " + std::to_string(k), u32(64 + 4 * k),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.values_64[k]; }, k});
     }
     const std::size_t goal_at[6] = {2160, 2172, 2184, 2208, 2220, 2232};
-    for (int i = 0; i < 6; ++i) {
-        const auto goal = [i](const R& r) { return i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3]; };
+    // Goals 0 to 2 stand in one array of the record, 3 to 5 in another.
+    static constexpr auto goal = [](const R& r, std::size_t i) {
+        return i < 3 ? r.city_goals[i] : r.more_city_goals[i - 3];
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
         const std::string n = " " + std::to_string(i);
-        fields.push_back({"amount" + n, u32(goal_at[i]), [goal](const R& r) { return goal(r).amount; }});
         fields.push_back(
-            {"class" + n, u32(goal_at[i] + 4), [goal](const R& r) { return goal(r).resident_class; }});
-        fields.push_back({"count" + n, u32(goal_at[i] + 8), [goal](const R& r) { return goal(r).count; }});
+            {"amount" + n, u32(goal_at[i]),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return goal(r, i).amount; }, i});
+        fields.push_back({"class" + n, u32(goal_at[i] + 4),
+                          [](const R& r, std::size_t i, std::size_t) -> std::uint64_t {
+                              return goal(r, i).resident_class;
+                          },
+                          i});
+        fields.push_back(
+            {"count" + n, u32(goal_at[i] + 8),
+             [](const R& r, std::size_t i, std::size_t) -> std::uint64_t { return goal(r, i).count; }, i});
     }
     expect_fields(m, fields);
     EXPECT_EQ(m.text, text);
@@ -156,28 +188,43 @@ TEST(ScenarioGolden, Ship) {
         FIELD(R, byte_76, u8(76)),   FIELD(R, byte_79, u8(79)),   FIELD(R, target_a, u32(44)),
         FIELD(R, target_b, u32(48)), FIELD(R, target_c, u32(52)),
     };
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
         const std::size_t o = 372 + 8 * k;
         const std::string n = " " + std::to_string(k);
-        fields.push_back({"cargo good" + n, ware_of(u16(o)), [k](const R& r) { return r.cargo[k].good; }});
-        fields.push_back({"cargo amount" + n, u8(o + 2) + bits(o + 3, 0, 6) * 256,
-                          [k](const R& r) { return r.cargo[k].amount; }});
-        fields.push_back({"cargo value" + n, u8(o + 4) + bits(o + 5, 0, 2) * 256,
-                          [k](const R& r) { return r.cargo[k].value; }});
+        fields.push_back(
+            {"cargo good" + n, ware_of(u16(o)),
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.cargo[k].good; }, k});
+        fields.push_back(
+            {"cargo amount" + n, u8(o + 2) + bits(o + 3, 0, 6) * 256,
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.cargo[k].amount; }, k});
+        fields.push_back(
+            {"cargo value" + n, u8(o + 4) + bits(o + 5, 0, 2) * 256,
+             [](const R& r, std::size_t k, std::size_t) -> std::uint64_t { return r.cargo[k].value; }, k});
     }
-    for (int st = 0; st < 4; ++st) {
+    for (std::size_t st = 0; st < 4; ++st) {
         const std::size_t o = 82 + 36 * st;
         fields.push_back(
-            {"stop target " + std::to_string(st), u32(o), [st](const R& r) { return r.stops[st].target; }});
-        for (int e = 0; e < 3; ++e) {
+            {"stop target " + std::to_string(st), u32(o),
+             [](const R& r, std::size_t st, std::size_t) -> std::uint64_t { return r.stops[st].target; },
+             st});
+        for (std::size_t e = 0; e < 3; ++e) {
             const std::size_t g = o + 4 + 8 * e;
             const std::string n = " " + std::to_string(st) + "." + std::to_string(e);
             fields.push_back({"stop good" + n, ware_of(u16(g)),
-                              [st, e](const R& r) { return r.stops[st].goods[e].good; }});
-            fields.push_back(
-                {"stop amount" + n, u16(g + 2), [st, e](const R& r) { return r.stops[st].goods[e].amount; }});
+                              [](const R& r, std::size_t st, std::size_t e) -> std::uint64_t {
+                                  return r.stops[st].goods[e].good;
+                              },
+                              st, e});
+            fields.push_back({"stop amount" + n, u16(g + 2),
+                              [](const R& r, std::size_t st, std::size_t e) -> std::uint64_t {
+                                  return r.stops[st].goods[e].amount;
+                              },
+                              st, e});
             fields.push_back({"stop flag" + n, bits(g + 4, 0, 1),
-                              [st, e](const R& r) { return r.stops[st].goods[e].flag; }});
+                              [](const R& r, std::size_t st, std::size_t e) -> std::uint64_t {
+                                  return r.stops[st].goods[e].flag;
+                              },
+                              st, e});
         }
     }
     expect_fields(s, fields);

@@ -21,9 +21,11 @@ void two_islands(TerrainScreen& t, ts::World& world) {
 }
 
 TEST(EditorMakeRoom, TheBrushSquareGrowsJoinsOrMakesAnIsland) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* name;
-        std::function<void(TerrainScreen&, ts::World&)> world;
+        void (*world)(TerrainScreen&, ts::World&);
         std::uint8_t brush;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> tiles;
         std::vector<Rect> islands;

@@ -86,7 +86,7 @@ TEST_F(BuildPage, PressesAndReleasesChooseAsTheMenuSays) {
         std::function<void(tp::BuildPanel&, std::function<bool(std::uint32_t)>&)> before;
         std::vector<Step> steps;
         std::optional<Choice> answer;
-        std::function<void(const tp::BuildPanel&)> check;
+        void (*check)(const tp::BuildPanel&);  // a plain function: a std::function compiled twenty more
     } cases[] = {
         {"the selected category pressed again reopens its popup without a choice",
          {},

@@ -69,10 +69,12 @@ void selection_pixels_properties(tapp::EditorModel& model, const std::string& ti
 // the check list as a dialog on its second page: every enabled button's left
 // edge in the frame colour where the page laid it out.
 TEST(HudEditorSelectionPixels, SelectionSoundAndCheckPages) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* name;
         SelectionPixelsPage page;
-        std::function<void(tapp::EditorModel&, tapp::EditorPanel&)> fill;
+        void (*fill)(tapp::EditorModel&, tapp::EditorPanel&);
     };
     const Case cases[] = {
         {"editor_selection_island", SelectionPixelsPage::selection,

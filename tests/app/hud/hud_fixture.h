@@ -1,10 +1,10 @@
 #pragma once
 
-// Gadgets and panel states for the interface's tests.
+// Gadgets and panel states for the interface's tests. Compiled once
+// (hud_fixture.cpp), not in every batch of the interface's tests.
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,8 +12,6 @@
 
 #include "app/hud/hud.h"
 #include "tests/support/temp_folder.h"
-#include "tools/halvwrite/cod_writer.h"
-#include "tools/halvwrite/gad_writer.h"
 
 #include "assets/gadget_layout.h"
 #include "assets/game_directory.h"
@@ -22,92 +20,40 @@
 
 namespace tavro_test::hud {
 
-inline tavro::assets::Gadget gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
-                                    std::int32_t w, std::int32_t h) {
-    tavro::assets::Gadget g;
-    g.id = id;
-    g.kind = kind;
-    g.position = {x, y};
-    g.size = {w, h};
-    return g;
-}
+tavro::assets::Gadget gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                             std::int32_t w, std::int32_t h);
 
 // The state of the first gadget with that id; null for none.
-inline const tavro::ui::Panel::State* state_of(const tavro::ui::Panel& panel, std::int32_t id) {
-    const auto& gadgets = panel.layout().gadgets;
-    for (std::size_t i = 0; i < gadgets.size(); ++i) {
-        if (gadgets[i].id == id) return &panel.states[i];
-    }
-    return nullptr;
-}
+const tavro::ui::Panel::State* state_of(const tavro::ui::Panel& panel, std::int32_t id);
 
-inline tavro::assets::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
-                                        std::int32_t w, std::int32_t h) {
-    return tavro_test::hud::gadget(id, kind, x, y, w, h);
-}
+tavro::assets::Gadget hud_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                                 std::int32_t w, std::int32_t h);
 
 using GadgetList = std::vector<tavro::assets::Gadget>;
 
-inline std::string layout_text(const GadgetList& gadgets,
-                               const std::map<std::string, std::int32_t>& constants = {}) {
-    halvwrite::CodBuilder b;
-    for (const auto& [name, value] : constants) halvwrite::gad_constant(b, name, value);
-    for (std::size_t i = 0; i < gadgets.size(); ++i)
-        halvwrite::gad_gadget(b, static_cast<std::int64_t>(i), gadgets[i]);
-    return b.text;
-}
+std::string layout_text(const GadgetList& gadgets, const std::map<std::string, std::int32_t>& constants = {});
 
-inline GadgetList control_gadgets() {
-    GadgetList g;
-    for (std::int32_t id = 30001; id <= 30006; ++id)
-        g.push_back(hud_gadget(id, 2, 8 * (id - 30000), 8, 18, 18));
-    g[4] = hud_gadget(30005, 1, 40, 44, 176, 176);
-    for (std::int32_t id = 30011; id <= 30015; ++id) {
-        tavro::assets::Gadget tab = hud_gadget(id, 2, 60 * (id - 30011), 232, 18, 18);
-        tab.row_flag = id != 30015;
-        g.push_back(tab);
-    }
-    return g;
-}
+GadgetList control_gadgets();
 
-inline GadgetList bar_gadgets() {
-    return {hud_gadget(100001, 7, 0, 24, 0, 0), hud_gadget(100011, 2, 8, 4, 26, 26),
-            hud_gadget(100012, 2, 38, 4, 26, 26), hud_gadget(100013, 2, 68, 4, 26, 26),
-            hud_gadget(101001, 2, 400, 4, 26, 26)};
-}
+GadgetList bar_gadgets();
 
 // Writes the layouts (and, with `sheet`, a tools sheet that does not read)
 // into `folder`, replacing what was there, and makes the interface from it.
-inline std::unique_ptr<tavro::app::Hud> hud_from_files(const std::filesystem::path& folder,
-                                                       const std::map<std::string, std::string>& files,
-                                                       bool sheet, SDL_Renderer* renderer,
-                                                       const tavro::assets::Palette& palette,
-                                                       const tavro::assets::TextTable* texts) {
-    std::filesystem::remove_all(folder / "GADDATA");
-    std::filesystem::remove_all(folder / "TOOLGFX");
-    std::filesystem::create_directories(folder / "GADDATA");
-    std::filesystem::create_directories(folder / "TOOLGFX");
-    for (const auto& [name, text] : files) std::ofstream(folder / "GADDATA" / name) << text;
-    if (sheet) std::ofstream(folder / "TOOLGFX" / "TOOLS.BSH") << "not a sheet";
-    tavro::assets::GameDirectory directory;
-    directory.root = folder;
-    return tavro::app::Hud::create(renderer, directory, palette, texts, false);
-}
+std::unique_ptr<tavro::app::Hud> hud_from_files(const std::filesystem::path& folder,
+                                                const std::map<std::string, std::string>& files, bool sheet,
+                                                SDL_Renderer* renderer, const tavro::assets::Palette& palette,
+                                                const tavro::assets::TextTable* texts);
+
+// The interface's layouts HudFiles starts with.
+std::map<std::string, std::string> hud_layouts();
 
 // A folder with the interface's layouts, each replaceable or removable.
 struct HudFiles {
     tavro_test::TempFolder folder{"hud_files"};
-    std::map<std::string, std::string> files{
-        {"CTRL.GAD", layout_text(control_gadgets(), {{"GFXBAUMAT", 46}, {"GFXWARE", 192}})},
-        {"LEIST.GAD", layout_text(bar_gadgets())},
-        {"BASE.GAD", layout_text({hud_gadget(40001, 1, 0, 0, 1024, 768)})},
-        {"HOST.GAD", layout_text({hud_gadget(41001, 1, 0, 0, 1024, 768)})},
-    };
+    std::map<std::string, std::string> files = hud_layouts();
     bool sheet = true;
 
-    std::unique_ptr<tavro::app::Hud> create(const tavro::assets::TextTable* texts = nullptr) {
-        return hud_from_files(folder.path, files, sheet, nullptr, tavro::assets::Palette{}, texts);
-    }
+    std::unique_ptr<tavro::app::Hud> create(const tavro::assets::TextTable* texts = nullptr);
 };
 
 }  // namespace tavro_test::hud

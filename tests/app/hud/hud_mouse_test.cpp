@@ -327,14 +327,16 @@ TEST_F(Routing, ASpectatorsStepGivesNoOrders) {
 // What took the step while parts above the side pages are open.
 TEST_F(Routing, OpenPartsTakeTheStepInTheirOrder) {
     tavro::app::KeyHelpPages pages{};
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* what;
-        std::function<void(Hud&)> open;
+        void (*open)(Hud&);
         std::int32_t x;
         std::int32_t y;
         Button button;
         std::optional<Hud::Action> answer;
-        std::function<bool(const Hud&)> then;
+        bool (*then)(const Hud&);
     };
     const Case cases[] = {
         {"the goods window takes every step", [](Hud& h) { h.goods_open = true; }, kSide + 9, 10,
@@ -459,7 +461,7 @@ TEST_F(Routing, TheHelpOverlayTurnsPagesOnReleasesAfterAPress) {
 TEST_F(Routing, SetModeToggleWindowAndOpenDiplomacyNumberTheirSelections) {
     struct Step {
         const char* what;
-        std::function<std::optional<Hud::Action>(Hud&)> call;
+        std::optional<Hud::Action> (*call)(Hud&);  // a plain function: a std::function compiled twenty more
         std::optional<Hud::Action> answer;
         std::uint32_t mode;
         Selection::Kind kind;
@@ -569,7 +571,7 @@ TEST_F(Routing, EscapeStepsBackThroughWhatIsOpen) {
     hud->selection.serial = 7;
     struct Row {
         const char* what;
-        std::function<bool(const Hud&)> then;
+        bool (*then)(const Hud&);  // a plain function: a std::function compiled twenty more
     };
     const Row rows[] = {
         {"the blueprint window",

@@ -234,10 +234,12 @@ TEST(HudEndScreen, OpeningShowsTheMenuLayerWithTheSummary) {
 }
 
 TEST(ResetGame, ClearsEveryPartOfOneGame) {
+    // Plain functions: a std::function per member compiled some twenty
+    // functions of its own.
     struct Member {
         const char* what;
-        std::function<void(Hud&)> set;
-        std::function<bool(const Hud&)> cleared;
+        void (*set)(Hud&);
+        bool (*cleared)(const Hud&);
     };
     const Member members[] = {
         {"messages", [](Hud& h) { h.events.push_back({}); }, [](const Hud& h) { return h.events.empty(); }},

@@ -324,9 +324,9 @@ TEST(HudLayout, RegionsForEverySize) {
 TEST(HudLayout, WhatTheInterfaceCovers) {
     struct Case {
         const char* what;
-        std::function<void(Hud&)> set;
-        bool map_point;    // (100, 100)
-        bool strip_point;  // (100, 650)
+        void (*set)(Hud&);  // a plain function: a std::function per case compiled twenty more
+        bool map_point;     // (100, 100)
+        bool strip_point;   // (100, 650)
     };
     const Case cases[] = {
         {"nothing open", [](Hud&) {}, false, false},

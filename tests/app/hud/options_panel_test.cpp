@@ -267,13 +267,15 @@ TEST_F(OptionsPage, TheStartPageSwitchesDisplayAndMissionWindowAndOpensItsPages)
 }
 
 TEST_F(OptionsPage, MusicAndSpeechEdgeCases) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* name;
         std::uint8_t page;
-        std::function<void(OptionsModel&)> before;
+        void (*before)(OptionsModel&);
         std::vector<std::int32_t> clicks;
         Events events;
-        std::function<void(const OptionsModel&)> check;
+        void (*check)(const OptionsModel&);
     };
     const Case cases[] = {
         {"louder stops at 0",
@@ -478,7 +480,7 @@ TEST_F(OptionsPage, SaveSlotEdgeCases) {
         const char* name;
         std::function<Events(OptionsPage&)> steps;
         Events events;
-        std::function<void(OptionsPage&)> check;
+        void (*check)(OptionsPage&);  // a plain function: a std::function compiled twenty more
     };
     const auto typed = [](std::vector<int> keys, std::string text) {
         return [keys, text](OptionsPage& t) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small menu layouts built in code and a main menu over them, for the
-// front end's tests.
+// front end's tests. Compiled once (main_menu_fixture.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -28,99 +28,39 @@ struct Point {
     std::int32_t y = 0;
 };
 
-inline ta::Gadget menu_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
-                              std::int32_t w, std::int32_t h) {
-    ta::Gadget g;
-    g.id = id;
-    g.kind = kind;
-    g.position = {x, y};
-    g.size = {w, h};
-    return g;
-}
+ta::Gadget menu_gadget(std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t w,
+                       std::int32_t h);
 
 // BASE.GAD: the games page's button, multiplayer and the four after it in
 // one column; gadget 30007 only where asked.
-inline ta::GadgetLayout base_layout(bool display_button) {
-    ta::GadgetLayout layout;
-    const std::int32_t last = display_button ? 30007 : 30006;
-    for (std::int32_t id = 30002; id <= last; ++id)
-        layout.gadgets.push_back(menu_gadget(id, 2, 400, 100 + 60 * (id - 30002), 200, 50));
-    return layout;
-}
+ta::GadgetLayout base_layout(bool display_button);
 
-inline Point base_button(std::int32_t id) {
-    return {500, 125 + 60 * (id - 30002)};
-}
+Point base_button(std::int32_t id);
 
 // HOST.GAD: the list, last-game and back buttons along the bottom, the two
 // arrows, and fourteen rows of a text, a ranking mark (sprite 300 on the
 // first) and a gadget that stays hidden.
 inline constexpr std::int32_t kMarkSprite = 300;
 
-inline ta::GadgetLayout host_layout() {
-    ta::GadgetLayout layout;
-    for (std::int32_t id = 31002; id <= 31005; ++id)
-        layout.gadgets.push_back(menu_gadget(id, 2, 100 + 120 * (id - 31002), 700, 100, 40));
-    layout.gadgets.push_back(menu_gadget(31011, 2, 900, 100, 40, 40));
-    layout.gadgets.push_back(menu_gadget(31012, 2, 900, 600, 40, 40));
-    for (std::int32_t r = 0; r < 14; ++r) {
-        layout.gadgets.push_back(menu_gadget(31021 + r, 5, 200, 100 + 30 * r, 400, 24));
-        ta::Gadget mark = menu_gadget(31041 + r, 2, 160, 100 + 30 * r, 24, 24);
-        if (r == 0) mark.graphic = kMarkSprite;
-        layout.gadgets.push_back(mark);
-        layout.gadgets.push_back(menu_gadget(31061 + r, 5, 620, 100 + 30 * r, 100, 24));
-    }
-    return layout;
-}
+ta::GadgetLayout host_layout();
 
-inline Point host_button(std::int32_t id) {
-    if (id == 31011) return {920, 120};
-    if (id == 31012) return {920, 620};
-    return {150 + 120 * (id - 31002), 720};
-}
+Point host_button(std::int32_t id);
 
-inline Point row_point(std::int32_t row) {
-    return {300, 112 + 30 * row};
-}
+Point row_point(std::int32_t row);
 
 // MISSION.GAD: start and back.
-inline ta::GadgetLayout mission_layout() {
-    ta::GadgetLayout layout;
-    layout.gadgets.push_back(menu_gadget(32001, 2, 100, 700, 100, 40));
-    layout.gadgets.push_back(menu_gadget(32002, 2, 220, 700, 100, 40));
-    return layout;
-}
+ta::GadgetLayout mission_layout();
 
-inline Point mission_button(std::int32_t id) {
-    return {150 + 120 * (id - 32001), 720};
-}
+Point mission_button(std::int32_t id);
 
 // FARBWAHL.GAD: the title and Halvoria's four flags.
-inline ta::GadgetLayout colour_layout() {
-    ta::GadgetLayout layout;
-    layout.gadgets.push_back(menu_gadget(35003, 5, 300, 40, 400, 30));
-    for (std::int32_t k = 0; k < 4; ++k)
-        layout.gadgets.push_back(menu_gadget(35021 + k, 2, 100 + 200 * k, 500, 80, 80));
-    return layout;
-}
+ta::GadgetLayout colour_layout();
 
-inline Point flag_point(std::int32_t k) {
-    return {140 + 200 * k, 540};
-}
+Point flag_point(std::int32_t k);
 
 // Halvoria's texts as far as the menu reads them: the colour page's title
 // and the list's four headings.
-inline ta::TextTable menu_texts() {
-    ta::TextTable table;
-    std::vector<std::string>& game = table.sections["GAME"];
-    game.resize(89);
-    game[81] = "Choose your colour";
-    game[85] = "--Missions--";
-    game[86] = "--Campaigns--";
-    game[87] = "--Scenarios--";
-    game[88] = "--Multiplayer--";
-    return table;
-}
+ta::TextTable menu_texts();
 
 // A menu over the layouts; the directory and texts live as long as it.
 struct MenuFixture {
@@ -128,74 +68,28 @@ struct MenuFixture {
     ta::TextTable texts = menu_texts();
     std::unique_ptr<MainMenu> menu;
 
-    explicit MenuFixture(bool display_button = false, bool with_texts = true) {
-        menu =
-            std::make_unique<MainMenu>(directory, with_texts ? &texts : nullptr, base_layout(display_button),
-                                       host_layout(), mission_layout(), colour_layout());
-        menu->seed_draw = [] { return 7u; };
-    }
+    explicit MenuFixture(bool display_button = false, bool with_texts = true);
 };
 
-inline MenuEvent event_of(std::uint8_t kind) {
-    MenuEvent event;
-    event.kind = static_cast<MenuEvent::Kind>(kind);
-    return event;
-}
+MenuEvent event_of(std::uint8_t kind);
 
 // Gives a Hud made without panels a main menu over the small layouts.
-inline MainMenu& give_main_menu(tavro::app::Hud& hud) {
-    if (!hud.directory) hud.directory.emplace();
-    hud.main_menu = std::make_unique<MainMenu>(*hud.directory, nullptr, base_layout(false), host_layout(),
-                                               mission_layout(), colour_layout());
-    hud.main_menu->seed_draw = [] { return 7u; };
-    return *hud.main_menu;
-}
+MainMenu& give_main_menu(tavro::app::Hud& hud);
 
 // The menu shown with the player's name being edited.
-inline MainMenu& edit_name(tavro::app::Hud& hud, std::string name) {
-    if (!hud.main_menu) give_main_menu(hud);
-    MainMenu& menu = *hud.main_menu;
-    hud.menu_open = true;
-    menu.page = MainMenu::Page::colour;
-    menu.player_name = std::move(name);
-    menu.editing_name = true;
-    menu.replace_name = false;
-    return menu;
-}
+MainMenu& edit_name(tavro::app::Hud& hud, std::string name);
 
 // A press and a release at one point, with what both gave.
-inline std::vector<MenuEvent> click(MainMenu& menu, Point p,
-                                    tavro::ui::MouseButton button = tavro::ui::MouseButton::left) {
-    std::vector<MenuEvent> events = menu.mouse(p.x, p.y, true, button);
-    std::vector<MenuEvent> released = menu.mouse(p.x, p.y, false, button);
-    events.insert(events.end(), released.begin(), released.end());
-    return events;
-}
+std::vector<MenuEvent> click(MainMenu& menu, Point p,
+                             tavro::ui::MouseButton button = tavro::ui::MouseButton::left);
 
 // The centre of a form's widget of that id, in the form's pixels; none when
 // the form has no such widget.
-inline std::optional<Point> widget_point(const tavro::ui::Form& form, std::int32_t id) {
-    for (const tavro::ui::Form::Widget& w : form.widgets) {
-        if (w.id != id) continue;
-        const double s = form.scale;
-        return Point{static_cast<std::int32_t>((w.rect.x + w.rect.w / 2) * s),
-                     static_cast<std::int32_t>((w.rect.y + w.rect.h / 2) * s)};
-    }
-    return std::nullopt;
-}
+std::optional<Point> widget_point(const tavro::ui::Form& form, std::int32_t id);
 
 // The state of the first gadget with that id; null for none.
-inline const tavro::ui::Panel::State* gadget_state(const tavro::ui::Panel& panel, std::int32_t id) {
-    const auto& gadgets = panel.layout().gadgets;
-    for (std::size_t i = 0; i < gadgets.size(); ++i) {
-        if (gadgets[i].id == id) return &panel.states[i];
-    }
-    return nullptr;
-}
+const tavro::ui::Panel::State* gadget_state(const tavro::ui::Panel& panel, std::int32_t id);
 
-inline bool shown(const tavro::ui::Panel& panel, std::int32_t id) {
-    const tavro::ui::Panel::State* state = gadget_state(panel, id);
-    return state != nullptr && !state->hidden;
-}
+bool shown(const tavro::ui::Panel& panel, std::int32_t id);
 
 }  // namespace tavro_test::main_menu

@@ -35,11 +35,13 @@ TEST(BuildActions, EachChoiceSetsTheBuildTool) {
     hud.build_panel =
         std::make_unique<BuildPanel>(tavro_test::build_page::sample_bau(), tavro::ui::build_menu(), nullptr);
     viewer->input = tavro_test::viewer::player_input(*viewer, &hud);
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     const struct Case {
         const char* what;
         Hud::Action action;
         Mode mode;
-        std::function<void(const tavro::app::MapViewer&)> check;
+        void (*check)(const tavro::app::MapViewer&);
     } cases[] = {
         {"a building", build_action(Kind::choose_building, kFarm), Mode::build,
          [](const tavro::app::MapViewer& v) { EXPECT_EQ(v.build_tool.selected()->id, kFarm); }},

@@ -38,9 +38,11 @@ const std::vector<std::string> kWindowCalls = {"SetWindowFullscreen", "SetWindow
 // Settings that change nothing touch neither the window nor the graphics,
 // yet lay out and save; each changed setting calls only its own setter.
 TEST(ApplyDisplay, EachSettingChangesOnlyItsOwn) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     const struct Case {
         const char* what;
-        std::function<void(DisplaySettings&)> change;
+        void (*change)(DisplaySettings&);
         std::vector<std::string> calls;
         bool graphics_again;
     } cases[] = {

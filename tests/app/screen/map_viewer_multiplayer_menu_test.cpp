@@ -594,17 +594,21 @@ TEST(MenuHandling, TheClientsEventsGoToTheHost) {
     block.seat = 2;
     block.seat_kind = static_cast<std::uint8_t>(tn::LobbySeat::Kind::Blocked);
     s.frame({seat, ready, banner, say, block, menu_event(EventKind::start_now), menu_event(EventKind::kick)});
-    std::vector<tn::Message> messages;
-    for (const std::vector<std::uint8_t>& bytes : *sent) {
-        auto message = tn::decode(bytes);
-        ASSERT_TRUE(message);
-        messages.push_back(*message);
-    }
-    ASSERT_EQ(messages.size(), 4u);
-    EXPECT_EQ(std::get<tn::TakeSeat>(messages[0]).seat, 3);
-    EXPECT_TRUE(std::get<tn::SetReady>(messages[1]).ready);
-    EXPECT_EQ(std::get<tn::SetBanner>(messages[2]).banner, 5);
-    EXPECT_EQ(std::get<tn::Chat>(messages[3]).text, "hi");
+    // Each packet is read where it is checked: a list of the messages would
+    // compile the copies and moves of every kind of message.
+    ASSERT_EQ(sent->size(), 4u);
+    const std::optional<tn::Message> seat_taken = tn::decode((*sent)[0]);
+    ASSERT_TRUE(seat_taken);
+    EXPECT_EQ(std::get<tn::TakeSeat>(*seat_taken).seat, 3);
+    const std::optional<tn::Message> readied = tn::decode((*sent)[1]);
+    ASSERT_TRUE(readied);
+    EXPECT_TRUE(std::get<tn::SetReady>(*readied).ready);
+    const std::optional<tn::Message> bannered = tn::decode((*sent)[2]);
+    ASSERT_TRUE(bannered);
+    EXPECT_EQ(std::get<tn::SetBanner>(*bannered).banner, 5);
+    const std::optional<tn::Message> said = tn::decode((*sent)[3]);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(std::get<tn::Chat>(*said).text, "hi");
 }
 
 TEST(MenuHandling, WithoutASessionTheSessionsEventsDoNothing) {

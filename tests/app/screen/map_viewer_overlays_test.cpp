@@ -293,9 +293,11 @@ TEST(StockNoteOverlay, RiseFromHalfAUnitAndExpire) {
 }
 
 TEST(ResourceBar, ValuesByTheCityUnderTheMouse) {
+    // Plain functions: a std::function per case compiled some twenty
+    // functions of its own.
     struct Case {
         const char* what;
-        std::function<void(Overlays&)> set;
+        void (*set)(Overlays&);
         Hud::Resources expected;
     };
     Overlays reference;
@@ -371,16 +373,18 @@ TEST(ResourceBar, ValuesByTheCityUnderTheMouse) {
 }
 
 TEST(DebugTitle, WholeStrings) {
-    const auto base = [](Overlays& o) { return "Tavrolan - " + o.viewer->game_title() + " | "; };
-    const auto label = [](Overlays& o, std::uint8_t p) {
+    // The helpers are static so that the cases are plain functions: a
+    // std::function per case compiled some twenty functions of its own.
+    static constexpr auto base = [](Overlays& o) { return "Tavrolan - " + o.viewer->game_title() + " | "; };
+    static constexpr auto label = [](Overlays& o, std::uint8_t p) {
         const ts::World& w = o.world();
         return tavro::app::player_label(w.players[p], p, o.viewer->banners, w);
     };
-    const auto tail = [](double fps) {
+    static constexpr auto tail = [](double fps) {
         return std::string(" | ") + std::to_string(static_cast<int>(std::lround(fps))) +
                " fps, 7 sprites, 3 batches";
     };
-    const auto soldier = [](Overlays& o, std::uint32_t health) {
+    static constexpr auto soldier = [](Overlays& o, std::uint32_t health) {
         o.viewer->figures.types[11].present = true;
         o.viewer->figures.types[11].health = 200;
         ts::Soldier unit;
@@ -391,7 +395,7 @@ TEST(DebugTitle, WholeStrings) {
         o.world().add_soldier(unit);
         o.viewer->input->selection.units = {tu::UnitRef{tu::UnitRef::kSoldier, 7}};
     };
-    const auto ship = [](Overlays& o, std::uint8_t exploring) {
+    static constexpr auto ship = [](Overlays& o, std::uint8_t exploring) {
         ts::Ship boat;
         boat.id = 3;
         boat.name = "Kr\xE4he";
@@ -401,7 +405,7 @@ TEST(DebugTitle, WholeStrings) {
         o.world().add_ship(boat);
         o.viewer->input->selection.units = {tu::UnitRef{tu::UnitRef::kShip, 3}};
     };
-    const auto speed = [](Overlays& o) {
+    static constexpr auto speed = [](Overlays& o) {
         char text[32];
         std::snprintf(text, sizeof text, " %.1f tiles/s",
                       o.viewer->state->simulation.fleet.speed_milli(*o.world().ship(3)) / 1000.0);
@@ -409,12 +413,12 @@ TEST(DebugTitle, WholeStrings) {
     };
     struct Case {
         const char* what;
-        std::function<void(Overlays&)> set;
-        std::function<std::string(Overlays&)> expected;
+        void (*set)(Overlays&);
+        std::string (*expected)(Overlays&);
     };
     const Case cases[] = {
         {"the view alone", [](Overlays&) {},
-         [&](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0" + tail(0); }},
+         [](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0" + tail(0); }},
         {"a smaller zoom turned, through the canvas",
          [](Overlays& o) {
              o.viewer->camera.view.zoom = tr::Zoom::medium;
@@ -422,36 +426,36 @@ TEST(DebugTitle, WholeStrings) {
              o.viewer->camera.scale = 1.5;
              o.viewer->canvas_drawn = true;
          },
-         [&](Overlays& o) { return base(o) + "MGFX x1.50 (canvas) | rotation 3" + tail(0); }},
+         [](Overlays& o) { return base(o) + "MGFX x1.50 (canvas) | rotation 3" + tail(0); }},
         {"the smallest zoom", [](Overlays& o) { o.viewer->camera.view.zoom = tr::Zoom::small; },
-         [&](Overlays& o) { return base(o) + "SGFX x1.00 | rotation 0" + tail(0); }},
+         [](Overlays& o) { return base(o) + "SGFX x1.00 | rotation 0" + tail(0); }},
         {"a tile of the sea", [](Overlays& o) { o.aim_at_sea(3, 4); },
-         [&](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0 | tile 3,4" + tail(0); }},
+         [](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0 | tile 3,4" + tail(0); }},
         {"a tile of an own city with a name beyond ASCII",
          [](Overlays& o) {
              o.world().cities[0].name = "K\xF6ln";
              o.aim(0, 4, 2);
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | tile 14,22 (island 0, K\xC3\xB6ln, " + label(o, 0) +
                     ") | " + tavro::app::crops_text(o.world().islands[0], o.world().balance.climates) +
                     tail(0);
          }},
         {"a tile of an island not explored", [](Overlays& o) { o.aim(1, 2, 3); },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | tile 42,23 (island 1, , " + label(o, 1) + ")" +
                     tail(0);
          }},
-        {"a soldier with 0 hit points", [&](Overlays& o) { soldier(o, 0); },
-         [&](Overlays& o) {
+        {"a soldier with 0 hit points", [](Overlays& o) { soldier(o, 0); },
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | unit #11 (" + label(o, 0) + ") 100 %" + tail(0);
          }},
         {"a wounded soldier in attack mode",
-         [&](Overlays& o) {
+         [](Overlays& o) {
              soldier(o, 50);
              o.viewer->input->order_mode = 1;
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | unit #11 (" + label(o, 0) + ") 25 % | ATTACK" +
                     tail(0);
          }},
@@ -461,44 +465,44 @@ TEST(DebugTitle, WholeStrings) {
                                                  tu::UnitRef{tu::UnitRef::kShip, 2}};
              o.viewer->input->order_mode = 2;
          },
-         [&](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0 | 2 selected | PATROL" + tail(0); }},
-        {"a ship exploring at step 1", [&](Overlays& o) { ship(o, 1); },
-         [&](Overlays& o) {
+         [](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0 | 2 selected | PATROL" + tail(0); }},
+        {"a ship exploring at step 1", [](Overlays& o) { ship(o, 1); },
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 1) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45, exploring 90 %" + tail(0);
          }},
         {"a ship at exploring step 11 on a trade route",
-         [&](Overlays& o) {
+         [](Overlays& o) {
              ship(o, 11);
              o.world().ship(3)->route_active = true;
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 1) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45, trade route, exploring 0 %" + tail(0);
          }},
-        {"a damaged exploring step", [&](Overlays& o) { ship(o, 200); },
-         [&](Overlays& o) {
+        {"a damaged exploring step", [](Overlays& o) { ship(o, 200); },
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 1) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45, exploring 0 %" + tail(0);
          }},
         {"an own ship at an island not explored",
-         [&](Overlays& o) {
+         [](Overlays& o) {
              ship(o, 0);
              ts::Ship& boat = *o.world().ship(3);
              boat.owner = 0;
              boat.x = 42;
              boat.y = 22;
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 0) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45, X: explore island" + tail(0);
          }},
         {"an own ship at sea",
-         [&](Overlays& o) {
+         [](Overlays& o) {
              ship(o, 0);
              o.world().ship(3)->owner = 0;
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | ship Kr\xC3\xA4he (" + label(o, 0) + ")" + speed(o) +
                     ", 5 t #23, 1 t #45" + tail(0);
          }},
@@ -507,12 +511,12 @@ TEST(DebugTitle, WholeStrings) {
              o.viewer->build_tool.set_mode(BuildTool::Mode::demolish);
              o.viewer->preview_text = "nothing";
          },
-         [&](Overlays& o) {
+         [](Overlays& o) {
              return base(o) + "GFX x1.00 | rotation 0 | " + o.viewer->build_tool.describe() + ": nothing" +
                     tail(0);
          }},
         {"no tool part without a mode", [](Overlays& o) { o.viewer->preview_text = "left over"; },
-         [&](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0" + tail(0); }},
+         [](Overlays& o) { return base(o) + "GFX x1.00 | rotation 0" + tail(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
