@@ -23,16 +23,20 @@
 // saved a state: one that saved none has nothing to restore, and the second
 // host would only run its chunk again, its game calls refused outside a tick.
 //
-// Where an input's time goes, measured last: the two ticks a third, the
-// whole-game hash a fifth, the sandbox and its chunk a sixth, the Simulation
-// made and restored an eighth and let go a twenty-fifth, the World given back
-// a thirteenth; libFuzzer's own count of the features an input reached is a
-// fifth of the run, and two fifths of the edges every input reaches are the
-// standard library's. The hash's stores, the towns' ledgers and map blocks
-// it writes, the computers' slot arrays and the tables the computers make
-// from the building table go untraced, as they run alike for any input. The
-// events handed to the script are copied only for the kinds that have some,
-// so a Simulation made for two ticks reserves no room for the others.
+// Where an input's time goes, measured last: the two ticks a quarter, the
+// sandbox made and its chunk run a quarter (the chunk two fifths of that),
+// the whole-game hash a fifth, the Simulation made, restored and let go a
+// sixth, the World given back a tenth (half of it comparing its grid);
+// libFuzzer's own count of the features an input reached is a quarter of the
+// run. The hash's costly sections (the fleet, the computers' state, the
+// ledgers, the towns, the diplomacy) are all ones the ticks or the script may
+// change, so none is hashed once per process. The hash's stores and version
+// tests, the towns' ledgers, value lists and map blocks it writes, the
+// computers' slot arrays, the tables the computers make from the building
+// table and the sandbox's allocator go untraced, as they run alike for any
+// input. The events handed to the script are copied only for the kinds that
+// have some, and the production events take their full room only in a game
+// that runs long, so a Simulation made for two ticks maps no large block.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "halvkit/core/untraced.h"
 #include "halvkit/script/sandbox_state.h"
 
 namespace halvkit::script {
@@ -21,8 +22,11 @@ core::Error script_error(std::string message) {
 }
 
 // The only way the Lua state gets memory: growth past the limit is refused,
-// so that Lua raises its memory error; shrinking always works.
-void* allocate(void* data, void* block, std::size_t old_size, std::size_t new_size) {
+// so that Lua raises its memory error; shrinking always works. Untraced: Lua
+// calls it for every string, table and closure it makes, thousands of times
+// for one short chunk, and its tests follow the sizes alone (a refusal shows
+// in Lua's own memory error).
+HALVKIT_UNTRACED void* allocate(void* data, void* block, std::size_t old_size, std::size_t new_size) {
     State& s = *static_cast<State*>(data);
     const std::uint64_t old = block != nullptr ? old_size : 0;
     if (new_size == 0) {

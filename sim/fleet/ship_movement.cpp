@@ -126,7 +126,10 @@ void Fleet::build_squares() {
     grid_height = (world.height + 7) / kSquare + 1;
     const std::size_t squares = std::size_t{grid_width} * grid_height;
     if (grid_head.size() != squares) {
-        grid_head.assign(squares, 0);
+        // Made zero as new room is, not filled value by value: a game made
+        // afresh for every short run builds the grid in its first tick.
+        grid_head.clear();
+        grid_head.resize(squares);
     } else {
         for (const std::size_t s : grid_used) grid_head[s] = 0;
     }

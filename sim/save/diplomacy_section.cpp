@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim::save {
@@ -28,8 +29,10 @@ std::uint16_t diplomacy_version(const World& world) {
 
 // One row per player of the World, so that the save fits its players even
 // where the table was never sized for them; a pair beyond the table reads as
-// its relations do, peace in force and nothing else.
-void write_diplomacy(Writer& out, const World& world, std::uint16_t version) {
+// its relations do, peace in force and nothing else. Untraced: the state hash
+// writes every pair of players on every call, in loops that run alike for any
+// relations.
+HALVKIT_UNTRACED void write_diplomacy(Writer& out, const World& world, std::uint16_t version) {
     const Diplomacy& d = world.diplomacy;
     const auto n =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(world.players.size(), kMostPlayers - 1));

@@ -1,8 +1,7 @@
 #include "sim/save/fleet_section.h"
 
-#include <algorithm>
-
 #include "assets/goods.h"
+#include "halvkit/core/untraced.h"
 #include "sim/save/field_io.h"
 #include "sim/world/world.h"
 
@@ -227,50 +226,53 @@ bool empty_setting(const RouteEntry& entry) {
     return entry.ware == 0 && entry.unload == 0 && entry.amount == 0;
 }
 
-template <typename Test>
-bool any_stop(const World& world, const Test& test) {
-    return std::any_of(world.ships.begin(), world.ships.end(), [&](const Ship& ship) {
-        for (std::size_t s = 0; s < ship.route.stops.size(); ++s) {
-            if (test(s, ship.route.stops[s])) return true;
+// A stop of some ship's route with a setting past its third.
+HALVKIT_UNTRACED bool settings_past_third(const World& world) {
+    for (const Ship& ship : world.ships) {
+        for (const RouteStop& stop : ship.route.stops) {
+            for (std::size_t e = 3; e < stop.entries.size(); ++e) {
+                if (!empty_setting(stop.entries[e])) return true;
+            }
         }
-        return false;
-    });
+    }
+    return false;
+}
+
+// A stop of some ship's route past its fourth with anything set, not only its
+// target's kind: a route edit may give it settings first.
+HALVKIT_UNTRACED bool stops_past_fourth(const World& world) {
+    const RouteStop unset{};
+    for (const Ship& ship : world.ships) {
+        for (std::size_t s = 4; s < ship.route.stops.size(); ++s) {
+            if (!(ship.route.stops[s] == unset)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-std::uint16_t fleet_version(const World& world) {
-    const auto& ships = world.ships;
-    if (std::any_of(world.cost_buildings.begin(), world.cost_buildings.end(),
-                    [](const CostBuilding& b) { return b.ship_figure != 0; })) {
-        return kOrderedFigure;
+// Untraced, with its tests in plain loops kept in its body: the state hash
+// asks it on every call, over every hold and every stop of every ship, and
+// its loops run alike for any content.
+HALVKIT_UNTRACED std::uint16_t fleet_version(const World& world) {
+    for (const CostBuilding& b : world.cost_buildings) {
+        if (b.ship_figure != 0) return kOrderedFigure;
     }
-    if (std::any_of(ships.begin(), ships.end(), [](const Ship& ship) {
-            return std::any_of(ship.cargo.begin(), ship.cargo.end(),
-                               [](const CargoSlot& hold) { return hold.reserved != 0; });
-        })) {
-        return kHoldExtra;
+    for (const Ship& ship : world.ships) {
+        for (const CargoSlot& hold : ship.cargo) {
+            if (hold.reserved != 0) return kHoldExtra;
+        }
     }
-    if (std::any_of(ships.begin(), ships.end(),
-                    [](const Ship& ship) { return ship.white_flag && ship.plundered; })) {
-        return kPlundered;
+    for (const Ship& ship : world.ships) {
+        if (ship.white_flag && ship.plundered) return kPlundered;
     }
-    if (std::any_of(world.islands.begin(), world.islands.end(),
-                    [](const WorldIsland& island) { return island.number > 255; })) {
-        return kWideIslands;
+    for (const WorldIsland& island : world.islands) {
+        if (island.number > 255) return kWideIslands;
     }
-    if (ships.empty()) return 1;
-    if (any_stop(world, [](std::size_t, const RouteStop& stop) {
-            return !std::all_of(stop.entries.begin() + 3, stop.entries.end(), empty_setting);
-        })) {
-        return kEightSettings;
-    }
-    // A later stop counts with anything set, not only its target's kind: a
-    // route edit may give it settings first.
-    if (any_stop(world,
-                 [](std::size_t s, const RouteStop& stop) { return s >= 4 && !(stop == RouteStop{}); })) {
-        return kEightStops;
-    }
+    if (world.ships.empty()) return 1;
+    if (settings_past_third(world)) return kEightSettings;
+    if (stops_past_fourth(world)) return kEightStops;
     return 1;
 }
 

@@ -80,10 +80,14 @@ bool in_use(const GoodsLedger::Ware& w) {
 }
 
 // A ware that never counted anything is all zero: its record, made ahead for
-// every ware of the stock, holds nothing to save.
-bool holds_data(const City& city) {
-    return city.ledger.minutes != 0 || city.history.minutes != 0 ||
-           std::any_of(city.ledger.wares.begin(), city.ledger.wares.end(), in_use);
+// every ware of the stock, holds nothing to save. A plain loop in an untraced
+// body, as the state hash asks it of every ware of every town twice a call.
+HALVKIT_UNTRACED bool holds_data(const City& city) {
+    if (city.ledger.minutes != 0 || city.history.minutes != 0) return true;
+    for (const GoodsLedger::Ware& w : city.ledger.wares) {
+        if (w.seen) return true;
+    }
+    return false;
 }
 
 HALVKIT_UNTRACED bool holds_back(const GoodsLedger::Ware& w) {

@@ -63,7 +63,8 @@ struct TileName {
     std::uint64_t id_part = 0;
 };
 
-TileName tile_name(const assets::BuildingTable& table, std::uint16_t graphic) {
+// Untraced, as the block hash that asks it for every run of tiles.
+HALVKIT_UNTRACED TileName tile_name(const assets::BuildingTable& table, std::uint16_t graphic) {
     TileName name;
     name.graphic = graphic;
     if (graphic != MapCell::kEmpty) {

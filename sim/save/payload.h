@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
+#include "halvkit/core/little_endian.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::sim {
 
@@ -92,8 +94,15 @@ struct Writer {
         out.u32(static_cast<std::uint32_t>(bytes.size()));
         out.append(bytes);
     }
-    void u32s(std::span<const std::uint32_t> values) {
-        list(values, 4, [this](std::uint32_t v) { out.u32(v); });
+    // The count, then the values stored into room made at once. Untraced:
+    // the state hash writes every town's stock and lists on every call, and
+    // the loop runs alike for any values.
+    HALVKIT_UNTRACED void u32s(std::span<const std::uint32_t> values) {
+        out.u32(static_cast<std::uint32_t>(values.size()));
+        const std::size_t at = out.bytes.size();
+        out.bytes.resize(at + values.size() * 4);
+        std::uint8_t* const room = out.bytes.data() + at;
+        for (std::size_t i = 0; i < values.size(); ++i) halvkit::core::store_le(room + 4 * i, values[i]);
     }
     // A u32 count, then one byte 0 or 1 per value.
     void bools(const std::vector<bool>& values) {
