@@ -369,14 +369,12 @@ void Simulation::production_step() {
     }
     worked(2);
     // An idle building asks for its inputs every game second, so production
-    // events arrive steadily: once their buffer holds as many as a trim keeps,
-    // it takes its limit and one second's worth beyond it at once, and no
-    // later second grows it. A game that runs production for a few seconds
-    // only (a check of orders, a preview, a game made for a couple of ticks)
-    // keeps the little room its events need: the full room is one block too
-    // large for the allocator's pools, mapped and unmapped for each such game.
-    using ProductionEvents = EventBuffer<ProductionEvent>;
-    if (!production_room_ && production_events.entries.size() >= ProductionEvents::kKeep) {
+    // events arrive steadily from the first step on: their buffer holds its
+    // limit and one second's worth beyond it at once, and the second never
+    // grows it. A game that never runs production (a check of orders, a
+    // preview) never takes that room.
+    if (!production_room_) {
+        using ProductionEvents = EventBuffer<ProductionEvent>;
         production_events.entries.reserve(ProductionEvents::kLimit + ProductionEvents::kKeep);
         production_room_ = true;
     }
