@@ -57,19 +57,33 @@ IslandMap ShelvedTemplate::laid_over(const std::shared_ptr<const ShelvedTemplate
 }
 
 std::shared_ptr<const ShelvedTemplate> TemplateShelf::read(const std::filesystem::path& path) {
-    auto bytes = halvkit::core::read_file(path);
-    if (!bytes.ok()) return nullptr;
+    {
+        // A file whose stamp settled when it was read is not read again while
+        // the stamp stays: one status of the file instead of its bytes.
+        const std::lock_guard lock(mutex_);
+        const auto found = kept_.find(path.native());
+        if (found != kept_.end() && found->second.settled) {
+            const auto stamp = halvkit::core::file_stamp(path);
+            if (stamp && *stamp == found->second.stamp) return found->second.shelved;
+        }
+    }
+    const std::int64_t asked = clock_();
+    auto read = halvkit::core::read_file_stamped(path);
+    if (!read.ok()) return nullptr;
+    halvkit::core::StampedFile& file_read = read.value();
     const std::lock_guard lock(mutex_);
-    std::shared_ptr<const ShelvedTemplate>& kept = kept_[path.native()];
-    if (kept != nullptr && kept->file()->bytes == bytes.value()) return kept;
-    auto file = assets::ChunkFile::from_bytes(std::move(bytes).value());
+    Kept& kept = kept_[path.native()];
+    kept.stamp = file_read.stamp;
+    kept.settled = file_read.stamp.settled_by(asked);
+    if (kept.shelved != nullptr && kept.shelved->file()->bytes == file_read.bytes) return kept.shelved;
+    auto file = assets::ChunkFile::from_bytes(std::move(file_read.bytes));
     if (!file.ok()) {
-        kept = nullptr;
+        kept.shelved = nullptr;
         return nullptr;
     }
-    kept = std::make_shared<const ShelvedTemplate>(
+    kept.shelved = std::make_shared<const ShelvedTemplate>(
         std::make_shared<const assets::ChunkFile>(std::move(file).value()), *buildings_);
-    return kept;
+    return kept.shelved;
 }
 
 }  // namespace tavro::sim
