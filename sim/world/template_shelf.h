@@ -45,9 +45,21 @@ public:
                         std::vector<std::string>* warnings) const;
 
 private:
+    // The warnings a map gave, end to end in one text: a damaged template can
+    // warn for each of its thousands of tiles, and a map kept with them then
+    // holds two allocations instead of one a warning.
+    class Warnings {
+    public:
+        explicit Warnings(const std::vector<std::string>& given);
+        void add_to(std::vector<std::string>* warnings) const;
+
+    private:
+        std::string text_;
+        std::vector<std::size_t> ends_;
+    };
     struct Made {
         IslandMap map;
-        std::vector<std::string> warnings;
+        Warnings warnings;
     };
     const Made& made() const;
 
