@@ -97,6 +97,17 @@ struct IslandMap {
     void touch(std::uint32_t x, std::uint32_t y) {
         revisions[static_cast<std::size_t>(y >> 4) * blocks_x() + (x >> 4)] = next_revision();
     }
+    // The first x of the run of cells in row y ending at x, both inside the
+    // grid, that all show cell(x, y)'s graphic: rows are mostly long runs of
+    // one ground graphic, which a scan for one kind of building passes in one
+    // step.
+    // Untraced: its loop follows the cells.
+    HALVKIT_UNTRACED std::uint32_t run_start(std::uint32_t x, std::uint32_t y) const {
+        const MapCell* row = cells.data() + static_cast<std::size_t>(y) * width;
+        const std::uint16_t graphic = row[x].graphic;
+        while (x > 0 && row[x - 1].graphic == graphic) --x;
+        return x;
+    }
     HALVKIT_UNTRACED MapCell& cell(std::uint32_t x, std::uint32_t y) {
         return cells[static_cast<std::size_t>(y) * width + x];
     }
