@@ -2,12 +2,12 @@
 // the world loader. The input is one byte for how many of the planned islands
 // are kept, a u32 (little-endian) length, that many bytes of a scenario file
 // (its SZENE plan, RANDTAB and stored islands) and the rest as one native
-// template ("NordNat/med01.scp"), in a temporary installation
-// that holds the sample's templates (written once per process; the native
-// template whenever it changed). Generating fails with a message or gives a
-// file; loading that file fails with a message or gives a World that passes
-// the check, which load_world makes before it gives a World (checking it
-// again here was a whole-world check an input paid twice).
+// template ("NordNat/med01.scp"), in a temporary installation (in memory,
+// under /dev/shm, where there is one) that holds the sample's templates
+// (written once per process; the native template whenever it changed). Generating fails with a message or
+// gives a file; loading that file fails with a message or gives a World that passes the check, which
+// load_world makes before it gives a World (checking it again here was a whole-world check an input paid
+// twice).
 //
 // Generating and loading the planned islands is nearly all of an input's
 // time, so seven count bytes in eight keep the plan's first 1 to 3 islands
@@ -22,7 +22,8 @@
 // the input's. The inputs share one shelf of templates, as a session's
 // starts may: each template is parsed and made into an island map once, not
 // by the generator and again by the loader in every input, and the native
-// template again whenever an input changes it; a native variant laid over
+// template again whenever an input changes it; a template file whose stamp
+// has settled is looked at instead of read again; a native variant laid over
 // its template is made once for as long as both stay the same. What the
 // loader lays over a template (a native island's village) is made anew in
 // every input.

@@ -29,9 +29,21 @@ inline tavro::assets::BuildingTable sample_buildings() {
     return table.ok() ? std::move(table).value() : tavro::assets::BuildingTable{};
 }
 
+// Where the folders go: TMPDIR when it is set, else the memory-backed
+// /dev/shm where there is one. A target that writes a file for each input
+// pays for a disk file system's truncating and closing as much as for its
+// own work with the file.
+inline std::filesystem::path temporary_root() {
+    std::error_code ignored;
+    const char* set = std::getenv("TMPDIR");
+    if ((set == nullptr || *set == '\0') && std::filesystem::is_directory("/dev/shm", ignored))
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 inline std::filesystem::path fresh_folder(std::string_view target) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                       ("tavro-" + std::string(target) + "-" + std::to_string(::getpid()));
+    const std::filesystem::path root =
+        temporary_root() / ("tavro-" + std::string(target) + "-" + std::to_string(::getpid()));
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return root;

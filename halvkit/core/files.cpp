@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +54,22 @@ struct FileDescriptor {
 struct OpenedFile {
     FileDescriptor file;
     std::uint64_t size = 0;
+    FileStamp stamp;
 };
+
+std::int64_t nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& status) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modified_ns = nanoseconds(status.st_mtim);
+    stamp.changed_ns = nanoseconds(status.st_ctim);
+    return stamp;
+}
 
 Result<OpenedFile> open_for_reading(const fs::path& path) {
     // Without waiting: a pipe or a device under the name is refused below
@@ -79,7 +95,7 @@ Result<OpenedFile> open_for_reading(const fs::path& path) {
     if (!S_ISREG(status.st_mode)) {
         return file_error(ErrorKind::io, "not a file: ", path);
     }
-    return OpenedFile{std::move(file), static_cast<std::uint64_t>(status.st_size)};
+    return OpenedFile{std::move(file), static_cast<std::uint64_t>(status.st_size), stamp_of(status)};
 }
 
 // Exactly `size` bytes from the file's start; false on an error or when it
@@ -138,6 +154,40 @@ Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path
         return file_error(ErrorKind::io, "cannot read file: ", path);
     }
     return bytes;
+}
+
+Result<StampedFile> read_file_stamped(const fs::path& path) {
+    HALVKIT_TRY(auto opened, open_for_reading(path));
+    OpenedFile& f = opened;
+    if (f.size > kMaxFileSize) {
+        return file_error(ErrorKind::io, "file too large: ", path);
+    }
+    StampedFile read;
+    // The stamp is the one from before the bytes were read: a write between
+    // the two leaves a later stamp on disk, never an old one on new bytes.
+    read.stamp = f.stamp;
+    if (!read_whole(f.file, f.size, read.bytes)) {
+        return file_error(ErrorKind::io, "cannot read file: ", path);
+    }
+    return read;
+}
+
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || status.st_size < 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return stamp_of(status);
+}
+
+bool FileStamp::settled_by(std::int64_t time_ns) const {
+    return std::max(modified_ns, changed_ns) < time_ns - kStampSettleNs;
+}
+
+std::int64_t file_clock_ns() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
 }
 
 std::optional<std::vector<std::uint8_t>> read_file_if_there(const fs::path& folder,

@@ -34,6 +34,38 @@ namespace detail {
 Result<std::vector<std::uint8_t>> read_file_at_most(const std::filesystem::path& path,
                                                     std::uint64_t max_size);
 }  // namespace detail
+// What tells one state of a file from another without reading it: the file
+// it is and its size and times. The change time moves with every write and
+// cannot be set back, so a file written again never keeps its stamp, unless
+// within one tick of the file system's clock.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+
+    bool operator==(const FileStamp&) const = default;
+    // Whether both times lie far enough before `time_ns` (file_clock_ns) that
+    // no write of the same tick can follow unseen: only then does an equal
+    // stamp say the bytes are the same.
+    bool settled_by(std::int64_t time_ns) const;
+};
+// Two seconds: the coarsest clock a file system in use keeps times by (FAT).
+inline constexpr std::int64_t kStampSettleNs = 2000000000;
+
+struct StampedFile {
+    std::vector<std::uint8_t> bytes;
+    FileStamp stamp;  // taken before the bytes were read
+};
+
+// As read_file, with the file's stamp.
+Result<StampedFile> read_file_stamped(const std::filesystem::path& path);
+// The stamp of the file at `path`; none when it is no file or cannot be seen.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+// Now, on the clock file times are kept by, in nanoseconds.
+std::int64_t file_clock_ns();
+
 Result<FileHead> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // The whole file at `relative` (a relative name with '/' between its parts)

@@ -35,21 +35,25 @@ std::vector<Mountain> Generator::find_mountains(const Slot& slot, int kind, std:
         if (type->production_kind != kOreMountainKind || type->ware != kOreMountainWare) return false;
         return kind == 2 || type->ore_mountain == kind;
     };
-    // A row is mostly runs of one ground piece: a graphic is looked up once a run.
+    // A row is mostly runs of one ground graphic: it is taken a run of one
+    // graphic at a time, right to left, and the graphic looked up once a run.
     std::uint16_t tested = MapCell::kEmpty;
     bool mountain = false;
     for (std::uint32_t y = 0; y < map.height && found.size() < limit; ++y) {
-        for (std::uint32_t x = map.width; x-- > 0 && found.size() < limit;) {
-            const MapCell& cell = map.cell(x, y);
-            if (cell.graphic != tested) {
-                tested = cell.graphic;
+        for (std::uint32_t end = map.width; end > 0 && found.size() < limit;) {
+            const std::uint32_t start = map.run_start(end - 1, y);
+            const std::uint16_t graphic = map.cell(end - 1, y).graphic;
+            if (graphic != tested) {
+                tested = graphic;
                 mountain = of_kind(tested);
             }
-            if (!mountain) continue;
-            const SubTile sub = map.sub_tile(*buildings, x, y);
-            if (sub.type == nullptr || sub.x != x || sub.y != y) continue;
-            if (exclude_used && mountain_used(slot, x, y)) continue;
-            found.push_back(Mountain{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+            for (std::uint32_t x = end; mountain && x-- > start && found.size() < limit;) {
+                const SubTile sub = map.sub_tile(*buildings, x, y);
+                if (sub.type == nullptr || sub.x != x || sub.y != y) continue;
+                if (exclude_used && mountain_used(slot, x, y)) continue;
+                found.push_back(Mountain{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+            }
+            end = start;
         }
     }
     return found;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvkit/core/result.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::assets {
 struct BuildingTable;
@@ -82,10 +83,12 @@ struct IslandMap {
     std::uint64_t revision_of(std::uint32_t x, std::uint32_t y) const {
         return revisions[static_cast<std::size_t>(y >> 4) * blocks_x() + (x >> 4)];
     }
-    const MapCell& cell(std::uint32_t x, std::uint32_t y) const {
+    // Untraced: the checks a sanitizer adds to the index run alike for every
+    // cell, and the scans of an island call these once a cell.
+    HALVKIT_UNTRACED const MapCell& cell(std::uint32_t x, std::uint32_t y) const {
         return cells[static_cast<std::size_t>(y) * width + x];
     }
-    const MapCell& ground_cell(std::uint32_t x, std::uint32_t y) const {
+    HALVKIT_UNTRACED const MapCell& ground_cell(std::uint32_t x, std::uint32_t y) const {
         return ground[static_cast<std::size_t>(y) * width + x];
     }
 
@@ -94,7 +97,20 @@ struct IslandMap {
     void touch(std::uint32_t x, std::uint32_t y) {
         revisions[static_cast<std::size_t>(y >> 4) * blocks_x() + (x >> 4)] = next_revision();
     }
-    MapCell& cell(std::uint32_t x, std::uint32_t y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+    // The first x of the run of cells in row y ending at x, both inside the
+    // grid, that all show cell(x, y)'s graphic: rows are mostly long runs of
+    // one ground graphic, which a scan for one kind of building passes in one
+    // step.
+    // Untraced: its loop follows the cells.
+    HALVKIT_UNTRACED std::uint32_t run_start(std::uint32_t x, std::uint32_t y) const {
+        const MapCell* row = cells.data() + static_cast<std::size_t>(y) * width;
+        const std::uint16_t graphic = row[x].graphic;
+        while (x > 0 && row[x - 1].graphic == graphic) --x;
+        return x;
+    }
+    HALVKIT_UNTRACED MapCell& cell(std::uint32_t x, std::uint32_t y) {
+        return cells[static_cast<std::size_t>(y) * width + x];
+    }
 
     // Hands the cell (x, y), which lies inside the grid, to an owner and a
     // city and renews its block's revision. The only way a cell changes hands,

@@ -1,9 +1,11 @@
 #include "sim/world/load_world.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string_view>
 
+#include "halvkit/core/untraced.h"
 #include "sim/generation/island_generator.h"
 #include "sim/generation/planned_islands.h"
 #include "sim/world/extension.h"
@@ -113,16 +115,28 @@ void make_players(World& world, const std::vector<assets::PlayerRecord>& records
     world.players = std::move(players);
 }
 
+namespace {
+
+// The owners at or past `count` cleared from every cell of `map`, and which
+// they were. Untraced: its branches follow each cell, and the warnings made
+// from what it found tell a fuzzer the same.
+HALVKIT_UNTRACED std::array<bool, 256> clear_owners_from(IslandMap& map, std::size_t count) {
+    std::array<bool, 256> seen{};
+    for (MapCell& cell : map.cells) {
+        if (cell.owner != kNoPlayer && cell.owner >= count) {
+            seen[cell.owner] = true;
+            cell.owner = kNoPlayer;
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
 void clear_unknown_tile_owners(World& world, const WarningSink& sink) {
     const std::size_t count = world.players.size();
     for (WorldIsland& island : world.islands) {
-        std::array<bool, 256> seen{};
-        for (MapCell& cell : island.map.cells) {
-            if (cell.owner != kNoPlayer && cell.owner >= count) {
-                seen[cell.owner] = true;
-                cell.owner = kNoPlayer;
-            }
-        }
+        const std::array<bool, 256> seen = clear_owners_from(island.map, count);
         for (std::size_t p = 0; p < seen.size(); ++p) {
             if (seen[p]) {
                 sink.warn("island " + std::to_string(island.number) + ": tiles of unknown player " +

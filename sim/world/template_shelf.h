@@ -15,6 +15,7 @@
 
 #include "assets/chunk_file.h"
 #include "assets/island_file.h"
+#include "halvkit/core/files.h"
 #include "sim/world/island_map.h"
 
 namespace tavro::assets {
@@ -44,9 +45,21 @@ public:
                         std::vector<std::string>* warnings) const;
 
 private:
+    // The warnings a map gave, end to end in one text: a damaged template can
+    // warn for each of its thousands of tiles, and a map kept with them then
+    // holds two allocations instead of one a warning.
+    class Warnings {
+    public:
+        explicit Warnings(const std::vector<std::string>& given);
+        void add_to(std::vector<std::string>* warnings) const;
+
+    private:
+        std::string text_;
+        std::vector<std::size_t> ends_;
+    };
     struct Made {
         IslandMap map;
-        std::vector<std::string> warnings;
+        Warnings warnings;
     };
     const Made& made() const;
 
@@ -62,12 +75,18 @@ private:
     mutable std::optional<Made> laid_;
 };
 
-// The templates read so far, by path. A file is read from disk on every
-// asking and its entry is kept as long as its bytes stay the same, so a
-// template changed on disk is read anew. Safe to share between threads.
+// The templates read so far, by path. An entry is kept as long as its file's
+// bytes stay the same, so a template changed on disk is read anew: a file is
+// read again on each asking, unless its stamp had settled when it was last
+// read and has not moved since, when one look at the file does. Safe to
+// share between threads.
 class TemplateShelf {
 public:
-    explicit TemplateShelf(const assets::BuildingTable& buildings) : buildings_(&buildings) {}
+    // `clock` gives now as halvkit::core::file_clock_ns does; a stamp that
+    // has settled by it is trusted.
+    using Clock = std::int64_t (*)();
+    explicit TemplateShelf(const assets::BuildingTable& buildings, Clock clock = halvkit::core::file_clock_ns)
+        : buildings_(&buildings), clock_(clock) {}
 
     const assets::BuildingTable& buildings() const { return *buildings_; }
 
@@ -77,10 +96,16 @@ public:
 
 private:
     const assets::BuildingTable* buildings_;
+    Clock clock_;
     std::mutex mutex_;
+    struct Kept {
+        std::shared_ptr<const ShelvedTemplate> shelved;  // null: the file was no chunk file
+        halvkit::core::FileStamp stamp;
+        bool settled = false;
+    };
     // By the path's text: comparing paths goes component by component, and
     // a path is looked up for every template an island asks for.
-    std::unordered_map<std::string, std::shared_ptr<const ShelvedTemplate>> kept_;
+    std::unordered_map<std::string, Kept> kept_;
 };
 
 }  // namespace tavro::sim

@@ -136,6 +136,66 @@ TEST_F(Files, ReadsFilesIfThere) {
     EXPECT_FALSE(hc::read_file_if_there(root_, "folder").has_value());
 }
 
+// A stamp read with the bytes is the file's stamp until the file is written
+// again, whatever its length and modification time then; what is no file has
+// none.
+TEST_F(Files, StampsMoveWithEveryWrite) {
+    const fs::path path = make_file("stamped", "0123456789");
+    fs::create_directories(root_ / "folder");
+    ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+    const auto read = hc::read_file_stamped(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(std::string(read.value().bytes.begin(), read.value().bytes.end()), "0123456789");
+    const hc::FileStamp first = read.value().stamp;
+    EXPECT_EQ(first.size, 10u);
+    EXPECT_EQ(hc::file_stamp(path), first);
+
+    // Rewritten to the same length with its modification time set back.
+    const fs::file_time_type modified = fs::last_write_time(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "9876543210";
+    fs::last_write_time(path, modified);
+    const auto again = hc::read_file_stamped(path);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(std::string(again.value().bytes.begin(), again.value().bytes.end()), "9876543210");
+    EXPECT_EQ(again.value().stamp.modified_ns, first.modified_ns);
+    EXPECT_NE(again.value().stamp, first);
+    EXPECT_EQ(hc::file_stamp(path), again.value().stamp);
+
+    for (const char* name : {"missing", "folder", "pipe", "stamped/below"}) {
+        EXPECT_FALSE(hc::file_stamp(root_ / name).has_value()) << name;
+        EXPECT_FALSE(hc::read_file_stamped(root_ / name).ok()) << name;
+    }
+}
+
+// A stamp settles once both its times lie more than the settling time back.
+TEST_F(Files, StampsSettleOnceBothTimesLieFarEnoughBack) {
+    constexpr std::int64_t kNow = 100 * hc::kStampSettleNs;
+    struct Case {
+        std::int64_t modified_ns;
+        std::int64_t changed_ns;
+        bool settled;
+    };
+    const Case cases[] = {
+        {kNow - 2 * hc::kStampSettleNs, kNow - 2 * hc::kStampSettleNs, true},
+        {kNow - hc::kStampSettleNs - 1, kNow - hc::kStampSettleNs - 1, true},
+        {kNow - hc::kStampSettleNs, kNow - 2 * hc::kStampSettleNs, false},
+        {kNow - 2 * hc::kStampSettleNs, kNow - hc::kStampSettleNs, false},
+        {kNow - 2 * hc::kStampSettleNs, kNow, false},
+        {kNow + hc::kStampSettleNs, kNow - 2 * hc::kStampSettleNs, false},
+    };
+    for (const Case& c : cases) {
+        hc::FileStamp stamp;
+        stamp.modified_ns = c.modified_ns;
+        stamp.changed_ns = c.changed_ns;
+        EXPECT_EQ(stamp.settled_by(kNow), c.settled) << c.modified_ns << " " << c.changed_ns;
+    }
+    const std::int64_t now = hc::file_clock_ns();
+    const auto written = hc::file_stamp(make_file("now", "x"));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->settled_by(now));
+    EXPECT_TRUE(written->settled_by(now + 2 * hc::kStampSettleNs));
+}
+
 TEST_F(Files, TheLimitIsTheLargestWholeRead) {
     const fs::path exact = root_ / "exact";
     const fs::path over = root_ / "over";

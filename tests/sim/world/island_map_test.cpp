@@ -39,6 +39,27 @@ TEST(IslandMap, NewMapIsEmptyWithFreshRevisions) {
     EXPECT_GT(next, map.revisions.back());
 }
 
+// A run ends at the cell asked for and starts after the nearest cell to its
+// left that shows another graphic, or at the row's start; other rows do not
+// count.
+TEST(IslandMap, RunStartIsTheFirstCellOfTheRunEndingThere) {
+    IslandMap map(6, 2);
+    const std::uint16_t row0[6] = {7, 7, 3, 3, 3, 7};
+    for (std::uint32_t x = 0; x < 6; ++x) {
+        map.cell(x, 0).graphic = row0[x];
+        map.cell(x, 1).graphic = 3;
+    }
+    struct Case {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::uint32_t start;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 2}, {4, 0, 2}, {5, 0, 5}, {0, 1, 0}, {5, 1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.run_start(c.x, c.y), c.start) << c.x << "," << c.y;
+    }
+}
+
 TEST(IslandMap, EqualityComparesTheGridsNotTheRevisions) {
     const IslandMap a(33, 17);
     IslandMap b(33, 17);

@@ -66,6 +66,51 @@ TEST(TemplateShelf, KeepsAFileWhileItsBytesStayTheSame) {
     EXPECT_TRUE(bare->islands().empty());
 }
 
+// A clock far ahead of the file system's: every file has settled when read.
+std::int64_t an_hour_on() {
+    return halvkit::core::file_clock_ns() + 3600 * std::int64_t{1000000000};
+}
+
+// A settled file is looked at instead of read, and still read anew whenever
+// it was written since, even to the same length with its modification time
+// set back.
+TEST(TemplateShelf, ASettledFileIsReadAnewOnceWritten) {
+    const tavro_test::TempFolder temp("template-shelf-settled");
+    const std::filesystem::path path = temp.path / "med01.scp";
+    TemplateShelf shelf(buildings(), an_hour_on);
+    put(path, hw::template_file(medium(1)));
+    const auto first = shelf.read(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(shelf.read(path), first);
+
+    ta::Island moved = medium(1);
+    moved.layers.front().front().x += 1;
+    const std::vector<std::uint8_t> other = hw::template_file(moved);
+    ASSERT_EQ(other.size(), first->file()->bytes.size());
+    ASSERT_NE(other, first->file()->bytes);
+    const auto modified = std::filesystem::last_write_time(path);
+    put(path, other);
+    std::filesystem::last_write_time(path, modified);
+    const auto second = shelf.read(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->file()->bytes, other);
+    EXPECT_EQ(shelf.read(path), second);
+
+    // No chunk file stays none while it stays; gone, it is none; written back,
+    // it is read again.
+    put(path, {1, 2, 3});
+    EXPECT_EQ(shelf.read(path), nullptr);
+    EXPECT_EQ(shelf.read(path), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_EQ(shelf.read(path), nullptr);
+    put(path, other);
+    const auto back = shelf.read(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->file()->bytes, other);
+    ASSERT_EQ(back->islands().size(), 1u);
+}
+
 // Every map the shelf gives is the one from_island makes with that template,
 // with the same warnings in the same order.
 TEST(TemplateShelf, MapsAreThoseOfFromIsland) {
