@@ -11,6 +11,7 @@
 
 #include "assets/mod_package.h"
 #include "assets/received_packages.h"
+#include "halvkit/core/sort.h"
 #include "net/codec.h"
 #include "net/host_session.h"
 #include "net/identity.h"
@@ -193,7 +194,7 @@ void HostSession::deliver(Chat line, Peer* sender) {
     }
     if (line.seat == kNoSeat) return;
     std::vector<std::uint8_t> asked = std::move(line.to);
-    std::sort(asked.begin(), asked.end());
+    halvkit::core::sort_ascending(asked);
     asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     line.to.clear();
     line.missed.clear();

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "assets/figure_table.h"
+#include "halvkit/core/sort.h"
 #include "render/figure_placement.h"
 #include "render/land_figures.h"
 #include "render/ship_trail.h"
@@ -170,7 +171,7 @@ void CombatEffects::track_sinking(const sim::World& world) {
     for (const auto& [id, s] : sinking)
         if (!s.seen) gone_.push_back(id);
     // Equal inputs give equal lists whatever order the map keeps.
-    std::sort(gone_.begin(), gone_.end());
+    halvkit::core::sort_ascending(gone_);
     for (const std::uint32_t id : gone_) {
         const auto found = sinking.find(id);
         wrecks.push_back(Wreck{found->second.x, found->second.y, world.time_ms});

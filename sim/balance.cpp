@@ -27,6 +27,12 @@ bool valid_values(const std::vector<Value>& values, const Fields& fields, const 
 
 }  // namespace
 
+Balance::Balance(const Balance& other) = default;
+Balance::Balance(Balance&& other) noexcept = default;
+Balance& Balance::operator=(const Balance& other) = default;
+Balance& Balance::operator=(Balance&& other) noexcept = default;
+Balance::~Balance() = default;
+
 std::uint16_t balance_version(const Balance& balance) {
     std::uint16_t version = 1;
     for (const BalanceField& field : kBalanceFields) {

@@ -151,6 +151,15 @@ struct Balance {
     std::vector<ComputerSlot> computer_slots;
     std::vector<Climate> climates;  // the packages' climates; an island's climate number is 1-based
 
+    // Copied, moved and destroyed in balance.cpp: inline, every file that
+    // holds a World or the rules would compile its lists' copies again.
+    Balance() = default;
+    Balance(const Balance& other);
+    Balance(Balance&& other) noexcept;
+    Balance& operator=(const Balance& other);
+    Balance& operator=(Balance&& other) noexcept;
+    ~Balance();
+
     // The free traders' tons of one ware held at most, tons of one ware
     // bought at one visit, and seconds between two restocks.
     std::uint32_t trader_max_held() const { return general[0]; }

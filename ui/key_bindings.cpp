@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "halvkit/core/ascii.h"
+#include "halvkit/core/sort.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace tavro::ui {
@@ -355,7 +356,7 @@ bool same_chords(const std::vector<KeyChord>& mine, const std::vector<KeyChord>&
     std::vector<std::uint64_t> sorted;
     sorted.reserve(theirs.size());
     for (const KeyChord& chord : theirs) sorted.push_back(chord_key(context, chord));
-    std::sort(sorted.begin(), sorted.end());
+    halvkit::core::sort_ascending(sorted);
     return std::all_of(mine.begin(), mine.end(), [&](const KeyChord& chord) {
         return std::binary_search(sorted.begin(), sorted.end(), chord_key(context, chord));
     });

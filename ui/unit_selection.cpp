@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "halvkit/core/sort.h"
 #include "sim/orders/command_codec.h"
 #include "sim/world/world.h"
 
@@ -407,7 +408,7 @@ bool UnitSelection::cycle_types(const sim::World& world) {
     std::vector<std::uint16_t> types;
     types.reserve(cycle_base.size());
     for (const UnitRef& unit : cycle_base) types.push_back(figure_type(world, unit));
-    std::sort(types.begin(), types.end());
+    halvkit::core::sort_ascending(types);
     types.erase(std::unique(types.begin(), types.end()), types.end());
     if (types.size() < 2) {
         cycle_base.clear();

@@ -95,8 +95,15 @@ struct EditorRequest {
     // The kinds above it do nothing.
     static constexpr std::uint8_t kLastKind = static_cast<std::uint8_t>(Kind::test_sound);
 
+    // Made, copied, moved and destroyed in map_viewer_requests.cpp: inline,
+    // every file that passes one would compile its members' copies again.
     EditorRequest() = default;
-    explicit EditorRequest(Kind of) : kind(static_cast<std::uint8_t>(of)) {}
+    explicit EditorRequest(Kind of);
+    EditorRequest(const EditorRequest& other);
+    EditorRequest(EditorRequest&& other) noexcept;
+    EditorRequest& operator=(const EditorRequest& other);
+    EditorRequest& operator=(EditorRequest&& other) noexcept;
+    ~EditorRequest();
     bool is(Kind of) const { return kind == static_cast<std::uint8_t>(of); }
 
     std::uint8_t kind = 0;

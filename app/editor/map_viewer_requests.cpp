@@ -21,6 +21,13 @@ namespace tavro::app {
 namespace fs = std::filesystem;
 namespace hc = halvkit::core;
 
+EditorRequest::EditorRequest(Kind of) : kind(static_cast<std::uint8_t>(of)) {}
+EditorRequest::EditorRequest(const EditorRequest& other) = default;
+EditorRequest::EditorRequest(EditorRequest&& other) noexcept = default;
+EditorRequest& EditorRequest::operator=(const EditorRequest& other) = default;
+EditorRequest& EditorRequest::operator=(EditorRequest&& other) noexcept = default;
+EditorRequest::~EditorRequest() = default;
+
 namespace {
 
 using Kind = EditorRequest::Kind;

@@ -12,6 +12,7 @@
 #include "app/screen/map_viewer.h"
 #include "editor/neutral_parties.h"
 #include "editor/terrain_pieces.h"
+#include "halvkit/core/sort.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/growth.h"
 #include "sim/world/world.h"
@@ -319,7 +320,7 @@ std::vector<std::uint8_t> object_owners(const sim::World& world, bool ships, boo
                 if (editor::can_add_party(world, party)) parties.push_back(editor::party_slot(party));
             }
         }
-        std::sort(parties.begin(), parties.end());
+        halvkit::core::sort_ascending(parties);
         parties.erase(std::unique(parties.begin(), parties.end()), parties.end());
         owners.insert(owners.end(), parties.begin(), parties.end());
     }

@@ -13,6 +13,12 @@
 
 namespace tavro::app {
 
+MenuEvent::MenuEvent(const MenuEvent& other) = default;
+MenuEvent::MenuEvent(MenuEvent&& other) noexcept = default;
+MenuEvent& MenuEvent::operator=(const MenuEvent& other) = default;
+MenuEvent& MenuEvent::operator=(MenuEvent&& other) noexcept = default;
+MenuEvent::~MenuEvent() = default;
+
 namespace {
 
 namespace hc = halvkit::core;

@@ -45,6 +45,15 @@ struct MenuEvent {
     std::string package_campaign;  // full id of the package campaign it belongs to
     std::optional<UpdateMenu::Event::Kind> update_action;
 
+    // Copied, moved and destroyed in main_menu.cpp: inline, every menu
+    // that answers one would compile its setup's copies again.
+    MenuEvent() = default;
+    MenuEvent(const MenuEvent& other);
+    MenuEvent(MenuEvent&& other) noexcept;
+    MenuEvent& operator=(const MenuEvent& other);
+    MenuEvent& operator=(MenuEvent&& other) noexcept;
+    ~MenuEvent();
+
     friend bool operator==(const MenuEvent&, const MenuEvent&) = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/windows/display_names.h"
 #include "assets/building_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/simulation.h"
 #include "sim/towns/city_economy.h"
 #include "sim/towns/house_services.h"
@@ -182,7 +183,7 @@ void SettlerPanel::collect_needs(const HouseAt& at, const PanelContext& context,
             if (n.amount != 0) wares.push_back(n.ware);
         }
     }
-    std::sort(wares.begin(), wares.end());
+    halvkit::core::sort_ascending(wares);
     wares.erase(std::unique(wares.begin(), wares.end()), wares.end());
     const sim::City& city = *at.city;
     for (const std::uint8_t w : wares) {

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/screen/map_viewer.h"
+#include "halvkit/core/sort.h"
 #include "halvkit/platform/clock.h"
 #include "render/building_sprites.h"
 #include "render/figure_sprites.h"
@@ -174,7 +175,7 @@ void MapViewer::apply_construction() {
             set_phase(production_phases, *event.production, 255);
         }
     }
-    std::sort(islands.begin(), islands.end());
+    halvkit::core::sort_ascending(islands);
     islands.erase(std::unique(islands.begin(), islands.end()), islands.end());
     for (const std::uint16_t island : islands) {
         if (island < world.islands.size()) rebuild_building_figures(island);

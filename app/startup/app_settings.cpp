@@ -12,6 +12,12 @@
 
 namespace tavro::app {
 
+AppSettings::AppSettings(const AppSettings& other) = default;
+AppSettings::AppSettings(AppSettings&& other) noexcept = default;
+AppSettings& AppSettings::operator=(const AppSettings& other) = default;
+AppSettings& AppSettings::operator=(AppSettings&& other) noexcept = default;
+AppSettings::~AppSettings() = default;
+
 namespace {
 
 using config_text::read_switch;

@@ -33,6 +33,15 @@ struct AppSettings {
     EndlessSetup multiplayer_setup = EndlessSetup::defaults(SetupScope::multiplayer);
     DisplaySettings display;
 
+    // Copied, moved and destroyed in app_settings.cpp: inline, every
+    // file that holds the options would compile its setups' copies again.
+    AppSettings() = default;
+    AppSettings(const AppSettings& other);
+    AppSettings(AppSettings&& other) noexcept;
+    AppSettings& operator=(const AppSettings& other);
+    AppSettings& operator=(AppSettings&& other) noexcept;
+    ~AppSettings();
+
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 

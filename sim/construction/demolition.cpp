@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/construction/build_check.h"
 #include "sim/construction/builder.h"
 #include "sim/orders/command.h"
@@ -46,7 +47,7 @@ public:
         for (const TilePos& t : origins) {
             keys_.push_back(tile_key(t.x, t.y));
         }
-        std::sort(keys_.begin(), keys_.end());
+        halvkit::core::sort_ascending(keys_);
     }
     bool contains(std::int64_t x, std::int64_t y) const {
         return !keys_.empty() && std::binary_search(keys_.begin(), keys_.end(), tile_key(x, y));

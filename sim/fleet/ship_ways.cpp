@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "halvkit/core/sort.h"
 #include "sim/fleet/fleet.h"
 #include "sim/paths/catchment.h"
 #include "sim/world/world.h"
@@ -303,7 +304,7 @@ void Fleet::gather_near(std::int32_t x, std::int32_t y, std::int32_t reach) {
             }
         }
     }
-    std::sort(near_ships.begin(), near_ships.end());
+    halvkit::core::sort_ascending(near_ships);
     for (std::size_t i = grid_ships; i < count; ++i) near_ships.push_back(static_cast<std::uint32_t>(i));
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "assets/figure_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/forces/diplomacy.h"
 #include "sim/forces/military.h"
 #include "sim/orders/command.h"
@@ -52,7 +53,7 @@ void Military::select_units(const SoldierOrder& order) {
     for (const Chosen& c : chosen_) {
         taken_ids_.push_back(c.index);
     }
-    std::sort(taken_ids_.begin(), taken_ids_.end());
+    halvkit::core::sort_ascending(taken_ids_);
     if (std::adjacent_find(taken_ids_.begin(), taken_ids_.end()) == taken_ids_.end()) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/figure_table.h"
+#include "halvkit/core/sort.h"
 #include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
@@ -360,7 +361,7 @@ void Military::soldiers_near(std::int32_t cx, std::int32_t cy, std::int32_t radi
             }
         }
     }
-    std::sort(out.begin(), out.end());
+    halvkit::core::sort_ascending(out);
 }
 
 void Military::save(halvkit::core::ByteWriter& out) const {

@@ -5,6 +5,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/forces/combat.h"
 #include "sim/forces/military.h"
 #include "sim/rules.h"
@@ -219,7 +220,7 @@ std::vector<std::uint64_t> Military::occupied_cells(std::uint32_t leave_out) con
             cells.push_back(cell_key_of(decision_cell(s.x), decision_cell(s.y)));
         }
     }
-    std::sort(cells.begin(), cells.end());
+    halvkit::core::sort_ascending(cells);
     return cells;
 }
 

@@ -21,6 +21,18 @@ namespace tavro::sim {
 
 namespace hc = halvkit::core;
 
+WorldStart::WorldStart(const WorldStart& other) = default;
+WorldStart::WorldStart(WorldStart&& other) noexcept = default;
+WorldStart& WorldStart::operator=(const WorldStart& other) = default;
+WorldStart& WorldStart::operator=(WorldStart&& other) noexcept = default;
+WorldStart::~WorldStart() = default;
+
+NewGameOptions::NewGameOptions(const NewGameOptions& other) = default;
+NewGameOptions::NewGameOptions(NewGameOptions&& other) noexcept = default;
+NewGameOptions& NewGameOptions::operator=(const NewGameOptions& other) = default;
+NewGameOptions& NewGameOptions::operator=(NewGameOptions&& other) noexcept = default;
+NewGameOptions::~NewGameOptions() = default;
+
 std::string endless_file(unsigned level, unsigned variant, bool multiplayer) {
     return "Szenes/Endlosspiel" + std::to_string(level) + std::to_string(variant) +
            (multiplayer ? ".szm" : ".szs");

@@ -30,6 +30,14 @@ struct NewGameOptions {
     bool multiplayer = false;  // the multiplayer endless files (".szm")
     WorldStart start;
     std::optional<WorldSettings> own_world;  // an own world in place of the endless file's islands
+
+    // Copied, moved and destroyed in new_game.cpp, as its start is.
+    NewGameOptions() = default;
+    NewGameOptions(const NewGameOptions& other);
+    NewGameOptions(NewGameOptions&& other) noexcept;
+    NewGameOptions& operator=(const NewGameOptions& other);
+    NewGameOptions& operator=(NewGameOptions&& other) noexcept;
+    ~NewGameOptions();
 };
 
 // "Szenes/Endlosspiel<level><variant>.szs", or ".szm" for multiplayer.

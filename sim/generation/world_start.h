@@ -27,6 +27,15 @@ struct WorldStart {
     // Island templates kept from earlier starts with the same object table, or
     // null: each start then reads and makes them anew.
     std::shared_ptr<TemplateShelf> templates;
+
+    // Copied, moved and destroyed in new_game.cpp: inline, every file that
+    // starts a world would compile its templates' and climates' copies again.
+    WorldStart() = default;
+    WorldStart(const WorldStart& other);
+    WorldStart(WorldStart&& other) noexcept;
+    WorldStart& operator=(const WorldStart& other);
+    WorldStart& operator=(WorldStart&& other) noexcept;
+    ~WorldStart();
 };
 
 }  // namespace tavro::sim

@@ -5,6 +5,7 @@
 
 #include "assets/building_table.h"
 #include "assets/figure_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/logistics/logistics_common.h"
 #include "sim/world/world.h"
 
@@ -114,7 +115,7 @@ bool TileSet::erase(std::uint64_t key) {
 }
 
 void TileSet::assign(std::vector<std::uint64_t> keys) {
-    std::sort(keys.begin(), keys.end());
+    halvkit::core::sort_ascending(keys);
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     keys_ = std::move(keys);
 }

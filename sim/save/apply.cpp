@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "assets/chunk_file.h"
+#include "halvkit/core/sort.h"
 #include "sim/disasters/disasters.h"
 #include "sim/disasters/drought.h"
 
@@ -208,7 +209,7 @@ void apply_scenario(World& world, Decoded& d) {
 void apply_random_fertility(World& world, Decoded& d) {
     if (!d.random_fertility_islands) return;
     std::vector<std::uint16_t>& numbers = *d.random_fertility_islands;
-    std::sort(numbers.begin(), numbers.end());
+    hc::sort_ascending(numbers);
     for (WorldIsland& island : world.islands) {
         island.random_fertility = std::binary_search(numbers.begin(), numbers.end(), island.number);
     }

@@ -6,6 +6,7 @@
 
 #include "assets/building_table.h"
 #include "halvkit/core/random.h"
+#include "halvkit/core/sort.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/town_numbers.h"
 #include "sim/towns/upkeep.h"
@@ -173,7 +174,7 @@ void consumer_goods(const assets::BuildingTable& buildings, std::vector<std::uin
             wares.push_back(need.ware);
         }
     }
-    std::sort(wares.begin(), wares.end());
+    halvkit::core::sort_ascending(wares);
     wares.erase(std::unique(wares.begin(), wares.end()), wares.end());
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/paths/catchment.h"
 #include "sim/towns/city_economy.h"
 #include "sim/towns/production_cycle.h"
@@ -219,7 +220,7 @@ std::vector<std::uint16_t> goods_islands(const World& world, std::uint8_t player
             islands.push_back(city.island);
         }
     }
-    std::sort(islands.begin(), islands.end());
+    halvkit::core::sort_ascending(islands);
     islands.erase(std::unique(islands.begin(), islands.end()), islands.end());
     return islands;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assets/building_table.h"
+#include "halvkit/core/sort.h"
 #include "sim/towns/fertility.h"
 #include "sim/world/world.h"
 
@@ -338,7 +339,7 @@ void add_missing_growth(World& world, const assets::BuildingTable& buildings) {
     for (const GrowthEntry& entry : world.growth.entries) {
         have.push_back(World::cell_key(entry.island, entry.x, entry.y));
     }
-    std::sort(have.begin(), have.end());
+    halvkit::core::sort_ascending(have);
     for (std::size_t i = 0; i < world.islands.size(); ++i) {
         const IslandMap& map = world.islands[i].map;
         const auto island = static_cast<std::uint16_t>(i);

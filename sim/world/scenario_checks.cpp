@@ -4,6 +4,12 @@
 
 namespace tavro::sim {
 
+ScenarioInfo::ScenarioInfo(const ScenarioInfo& other) = default;
+ScenarioInfo::ScenarioInfo(ScenarioInfo&& other) noexcept = default;
+ScenarioInfo& ScenarioInfo::operator=(const ScenarioInfo& other) = default;
+ScenarioInfo& ScenarioInfo::operator=(ScenarioInfo&& other) noexcept = default;
+ScenarioInfo::~ScenarioInfo() = default;
+
 namespace {
 
 constexpr std::size_t kMostLanguages = 32;

@@ -24,6 +24,15 @@ struct ScenarioInfo {
     std::string version;
     bool limits = false;         // the scenario keeps to the limits of Halvoria's own files
     std::optional<Rules> rules;  // the scenario's own rules
+
+    // Copied, moved and destroyed in scenario_checks.cpp: inline, every file
+    // that holds a World would compile its texts' and rules' copies again.
+    ScenarioInfo() = default;
+    ScenarioInfo(const ScenarioInfo& other);
+    ScenarioInfo(ScenarioInfo&& other) noexcept;
+    ScenarioInfo& operator=(const ScenarioInfo& other);
+    ScenarioInfo& operator=(ScenarioInfo&& other) noexcept;
+    ~ScenarioInfo();
     friend bool operator==(const ScenarioInfo&, const ScenarioInfo&) = default;
 };
 

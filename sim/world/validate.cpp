@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "halvkit/core/sort.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -73,7 +74,7 @@ struct Check {
             }
             ids.push_back(u.id);
         }
-        std::sort(ids.begin(), ids.end());
+        halvkit::core::sort_ascending(ids);
         return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
     }
 };

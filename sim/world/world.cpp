@@ -5,6 +5,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "halvkit/core/sort.h"
 #include "sim/world/island_edit_steps.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -425,7 +426,7 @@ void World::index_cities() {
     for (std::size_t i = 0; i < cities.size(); ++i) {
         city_index.push_back(city_key(cities[i], i));
     }
-    std::sort(city_index.begin(), city_index.end());
+    halvkit::core::sort_ascending(city_index);
 }
 
 const City* World::city(std::uint16_t island, std::uint8_t number) const {
