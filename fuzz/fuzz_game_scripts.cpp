@@ -35,8 +35,7 @@
 // computers' slot arrays, the tables the computers make from the building
 // table and the sandbox's allocator go untraced, as they run alike for any
 // input. The events handed to the script are copied only for the kinds that
-// have some, and the production events take their full room only in a game
-// that runs long, so a Simulation made for two ticks maps no large block.
+// have some.
 
 #include <cstddef>
 #include <cstdint>
