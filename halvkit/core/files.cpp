@@ -121,6 +121,19 @@ bool read_whole(const FileDescriptor& file, std::uint64_t size, std::vector<std:
     return read_exactly(file, bytes.data(), bytes.size());
 }
 
+// The whole of an opened file, refused above `max_size` bytes.
+Result<std::vector<std::uint8_t>> read_opened(const OpenedFile& f, const fs::path& path,
+                                              std::uint64_t max_size) {
+    if (f.size > max_size) {
+        return file_error(ErrorKind::io, "file too large: ", path);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(f.file, f.size, bytes)) {
+        return file_error(ErrorKind::io, "cannot read file: ", path);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 fs::path path_from_utf8(std::string_view text) {
@@ -145,31 +158,15 @@ Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
 
 Result<std::vector<std::uint8_t>> detail::read_file_at_most(const fs::path& path, std::uint64_t max_size) {
     HALVKIT_TRY(auto opened, open_for_reading(path));
-    OpenedFile& f = opened;
-    if (f.size > max_size) {
-        return file_error(ErrorKind::io, "file too large: ", path);
-    }
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole(f.file, f.size, bytes)) {
-        return file_error(ErrorKind::io, "cannot read file: ", path);
-    }
-    return bytes;
+    return read_opened(opened, path, max_size);
 }
 
 Result<StampedFile> read_file_stamped(const fs::path& path) {
     HALVKIT_TRY(auto opened, open_for_reading(path));
-    OpenedFile& f = opened;
-    if (f.size > kMaxFileSize) {
-        return file_error(ErrorKind::io, "file too large: ", path);
-    }
-    StampedFile read;
+    HALVKIT_TRY(auto bytes, read_opened(opened, path, kMaxFileSize));
     // The stamp is the one from before the bytes were read: a write between
     // the two leaves a later stamp on disk, never an old one on new bytes.
-    read.stamp = f.stamp;
-    if (!read_whole(f.file, f.size, read.bytes)) {
-        return file_error(ErrorKind::io, "cannot read file: ", path);
-    }
-    return read;
+    return StampedFile{std::move(bytes), opened.stamp};
 }
 
 std::optional<FileStamp> file_stamp(const fs::path& path) {
