@@ -399,7 +399,9 @@ hc::Result<BuildingTable> BuildingTable::load(const GameDirectory& directory) {
     return read;
 }
 
-const BuildingType* BuildingTable::by_id(std::uint32_t id) const {
+// Untraced: the island maps and scans ask it once a tile, and their callers
+// test what it gives.
+HALVKIT_UNTRACED const BuildingType* BuildingTable::by_id(std::uint32_t id) const {
     if (id < id::kFirst || id > id::kLast || id - id::kFirst >= id_index.size()) return nullptr;
     const std::int32_t index = id_index[id - id::kFirst];
     return index < 0 ? nullptr : &types[static_cast<std::size_t>(index)];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "halvkit/core/untraced.h"
 #include "sim/building_values.h"
 
 namespace tavro::sim {
@@ -21,6 +22,16 @@ bool valid_values(const std::vector<Value>& values, const Fields& fields, const 
             const bool ascending = id(before) != id(v) ? id(before) < id(v) : before.type < v.type;
             if (!ascending) return false;
         }
+    }
+    return true;
+}
+
+// Whether every general number lies in its field's range.
+// Untraced: the same fields are walked for every balance.
+HALVKIT_UNTRACED bool general_in_range(const Balance& balance) {
+    for (const BalanceField& field : kBalanceFields) {
+        const std::uint32_t number = balance.general[field.member];
+        if (number < field.minimum || number > field.maximum) return false;
     }
     return true;
 }
@@ -46,11 +57,8 @@ bool original_numbers(const Balance& balance) {
 }
 
 bool valid(const Balance& balance) {
-    for (const BalanceField& field : kBalanceFields) {
-        const std::uint32_t number = balance.general[field.member];
-        if (number < field.minimum || number > field.maximum) return false;
-    }
-    return valid_values(balance.building_values, kBuildingFields,
+    return general_in_range(balance) &&
+           valid_values(balance.building_values, kBuildingFields,
                         [](const BuildingValue& v) { return v.building; }) &&
            valid_values(balance.figure_values, kFigureFields,
                         [](const FigureValue& v) { return v.figure; }) &&

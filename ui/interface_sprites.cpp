@@ -29,7 +29,10 @@ std::vector<assets::InterfaceSprite>& sprite_table() {
 }  // namespace
 
 std::vector<assets::PackageIcon> builtin_icons() {
-    return builtin_icons(icons::kEmbeddedFiles);
+    // The embedded files are the program's own: their sizes are read once,
+    // not at every loading of the packages.
+    static const std::vector<assets::PackageIcon> kBuiltin = builtin_icons(icons::kEmbeddedFiles);
+    return kBuiltin;
 }
 
 std::vector<assets::PackageIcon> builtin_icons(std::span<const EmbeddedFile> files) {

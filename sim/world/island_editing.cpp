@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "halvkit/core/untraced.h"
 #include "sim/world/island_edit_steps.h"
 #include "sim/world/world.h"
 
@@ -40,8 +41,9 @@ void set_position(WorldIsland& island, std::uint64_t x, std::uint64_t y) {
     island.header().y = static_cast<std::uint16_t>(std::min<std::uint64_t>(y, 0xFFFF));
 }
 
-void write_cells(World& world, std::uint16_t index, const WorldIsland& island,
-                 const std::vector<bool>& mask) {
+// Untraced: its loops follow the mask, which claim_cells made, cell by cell.
+HALVKIT_UNTRACED void write_cells(World& world, std::uint16_t index, const WorldIsland& island,
+                                  const std::vector<bool>& mask) {
     const std::uint32_t w = island.map.width;
     const std::uint32_t h = island.map.height;
     // The mask is walked bit after bit: finding each bit from its index cost

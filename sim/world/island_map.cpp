@@ -31,6 +31,71 @@ constexpr std::int32_t kBeachRuin = 29;   // STRANDRUINE
 constexpr std::int32_t kRawMaterial = 9;  // ROHSTOFF
 constexpr std::int32_t kGrowing = 10;     // ROHSTWACHS
 
+// Writes the pieces of a footprint that lies inside the grid, turned by `r`.
+// Untraced: its loops run over the footprint alike for every building of a
+// size, a tile's pieces one after another.
+HALVKIT_UNTRACED void write_footprint(IslandMap& map, const assets::BuildingType& type, std::int64_t x,
+                                      std::int64_t y, std::uint8_t r, std::uint8_t stage, std::uint8_t owner,
+                                      std::uint8_t city, IslandMap::Mode mode, std::uint8_t variant) {
+    using Mode = IslandMap::Mode;
+    const std::int64_t s0 = type.size_x;
+    const std::int64_t s1 = type.size_y;
+    for (std::int64_t b = 0; b < s1; ++b) {
+        for (std::int64_t a = 0; a < s0; ++a) {
+            std::int64_t cx = 0;
+            std::int64_t cy = 0;
+            switch (r) {
+                case 0:
+                    cx = x + a;
+                    cy = y + b;
+                    break;
+                case 1:
+                    cx = x + s1 - 1 - b;
+                    cy = y + a;
+                    break;
+                case 2:
+                    cx = x + s0 - 1 - a;
+                    cy = y + s1 - 1 - b;
+                    break;
+                default:
+                    cx = x + b;
+                    cy = y + s0 - 1 - a;
+                    break;
+            }
+            const std::size_t at = static_cast<std::size_t>(cy) * map.width + static_cast<std::size_t>(cx);
+            MapCell& target = map.cells[at];
+            MapCell next;
+            next.graphic = static_cast<std::uint16_t>(type.gfx + b * s0 + a);
+            next.rotation = r;
+            next.stage = stage & 0xF;
+            next.variant = variant & 0x1F;
+            next.owner = owner;
+            next.city = city;
+            switch (mode) {
+                case Mode::place:
+                    if (target.graphic != MapCell::kEmpty) {
+                        map.ground[at] = target;
+                    }
+                    target = next;
+                    break;
+                case Mode::replace:
+                    next.owner = target.owner;
+                    next.city = target.city;
+                    target = next;
+                    break;
+                case Mode::build:
+                case Mode::load:
+                    target = next;
+                    break;
+                case Mode::load_ground:
+                    target = next;
+                    map.ground[at] = next;
+                    break;
+            }
+        }
+    }
+}
+
 // "<what> <id> <where> <x>,<y>" made in one go: a damaged island file can warn
 // for each of its thousands of tiles, and joining five strings a warning cost
 // more than reading the tile.
@@ -190,61 +255,8 @@ Result<Ok> IslandMap::write_pieces(const assets::BuildingType& type, std::int32_
     if (s0 <= 0 || s1 <= 0) {
         return Ok{};
     }
-    const std::uint8_t r = rotation & 3;
-    for (std::int64_t b = 0; b < s1; ++b) {
-        for (std::int64_t a = 0; a < s0; ++a) {
-            std::int64_t cx = 0;
-            std::int64_t cy = 0;
-            switch (r) {
-                case 0:
-                    cx = x + a;
-                    cy = y + b;
-                    break;
-                case 1:
-                    cx = x + s1 - 1 - b;
-                    cy = y + a;
-                    break;
-                case 2:
-                    cx = x + s0 - 1 - a;
-                    cy = y + s1 - 1 - b;
-                    break;
-                default:
-                    cx = x + b;
-                    cy = y + s0 - 1 - a;
-                    break;
-            }
-            const std::size_t at = static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx);
-            MapCell& target = cells[at];
-            MapCell next;
-            next.graphic = static_cast<std::uint16_t>(type.gfx + b * s0 + a);
-            next.rotation = r;
-            next.stage = stage & 0xF;
-            next.variant = variant & 0x1F;
-            next.owner = owner;
-            next.city = city;
-            switch (mode) {
-                case Mode::place:
-                    if (target.graphic != MapCell::kEmpty) {
-                        ground[at] = target;
-                    }
-                    target = next;
-                    break;
-                case Mode::replace:
-                    next.owner = target.owner;
-                    next.city = target.city;
-                    target = next;
-                    break;
-                case Mode::build:
-                case Mode::load:
-                    target = next;
-                    break;
-                case Mode::load_ground:
-                    target = next;
-                    ground[at] = next;
-                    break;
-            }
-        }
-    }
+    write_footprint(*this, type, x, y, static_cast<std::uint8_t>(rotation & 3), stage, owner, city, mode,
+                    variant);
     return Ok{};
 }
 

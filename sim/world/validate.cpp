@@ -6,6 +6,7 @@
 #include <string>
 
 #include "halvkit/core/sort.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/world.h"
 
 namespace tavro::sim {
@@ -79,6 +80,16 @@ struct Check {
     }
 };
 
+// Whether a cell is owned by a player at or past `players`, not by nobody.
+// Untraced: it looks at every cell of an island alike, and only what it finds
+// tells.
+HALVKIT_UNTRACED bool unknown_owner(const std::vector<MapCell>& cells, std::size_t players) {
+    for (const MapCell& cell : cells) {
+        if (cell.owner != kNoPlayer && cell.owner >= players) return true;
+    }
+    return false;
+}
+
 std::optional<Error> check_islands(const Check& c) {
     const World& world = c.world;
     auto seen = std::make_unique<std::bitset<65536>>();
@@ -107,10 +118,8 @@ std::optional<Error> check_islands(const Check& c) {
                 return fail("deer spot outside island " + n);
             }
         }
-        for (const MapCell& cell : map.cells) {
-            if (!c.owner(cell.owner)) {
-                return fail("tile of island " + n + " owned by an unknown player");
-            }
+        if (unknown_owner(map.cells, world.players.size())) {
+            return fail("tile of island " + n + " owned by an unknown player");
         }
     }
     return std::nullopt;

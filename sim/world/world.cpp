@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "halvkit/core/sort.h"
+#include "halvkit/core/untraced.h"
 #include "sim/world/island_edit_steps.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,6 +36,14 @@ constexpr std::int32_t kOpenSeaKind = 19;  // MEER: sea inside an island's recta
 constexpr std::uint32_t kMaxGoodwill = 1'000'000;
 
 static_assert(std::is_trivially_copyable_v<World::Cell>, "grid cells are copied as bytes");
+
+// The first of cells [from, end) of a row that an island holds, or end.
+// Untraced: a new island's rectangle is mostly open sea, and its cells are
+// passed one after another alike.
+HALVKIT_UNTRACED std::uint64_t next_held(const World::Cell* row, std::uint64_t from, std::uint64_t end) {
+    while (from < end && row[from].island == kNoIsland) ++from;
+    return from;
+}
 
 // The grid of the last World to go, kept for the next one: a grid of the
 // default size is a megabyte, and fresh memory costs a page fault per page
@@ -250,11 +259,9 @@ Result<Ok> World::claim_cells(const WorldIsland& island, const assets::BuildingT
         return Error{ErrorKind::damaged, island_name(island) + " overlaps another island"};
     };
     for (std::uint64_t i = 0; i < h; ++i) {
-        for (std::uint64_t j = 0; j < w; ++j) {
-            const Cell& there = cells[static_cast<std::size_t>((y + i) * width + x + j)];
-            if (there.island == kNoIsland) {
-                continue;
-            }
+        const Cell* row = cells.data() + static_cast<std::size_t>((y + i) * width + x);
+        for (std::uint64_t j = next_held(row, 0, w); j < w; j = next_held(row, j + 1, w)) {
+            const Cell& there = row[j];
             if (buildings == nullptr) {
                 return overlap();
             }
