@@ -60,6 +60,13 @@ void fight(const ts::World& world, const ta::FigureTable& figures, const tr::Wor
     battle.time_ms = 1000;
     std::vector<ts::MilitaryEvent> events;
     std::vector<ts::ShipEvent> shots;
+    // Room for every figure's records at once: grown one by one, the ships'
+    // list moved its ships, each with its lists, a dozen times an input.
+    battle.soldiers.reserve(battle.soldiers.size() + count);
+    battle.towers.reserve(battle.towers.size() + count);
+    battle.ships.reserve(battle.ships.size() + count);
+    events.reserve(2 * count);
+    shots.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
         const auto number = static_cast<std::uint16_t>(n);
         ts::Soldier s;

@@ -32,8 +32,11 @@ void check(const std::vector<std::string>& services) {
 // The first reading: the list stays one a game can hold, and reading the
 // same text again adds no name.
 void first_reading(std::string_view text) {
-    std::vector<std::string> nearly_full;
-    for (int i = 0; i < 48; ++i) nearly_full.push_back("other:s" + std::to_string(i));
+    static const std::vector<std::string> nearly_full = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 48; ++i) names.push_back("other:s" + std::to_string(i));
+        return names;
+    }();
     for (std::vector<std::string> services : {std::vector<std::string>{}, nearly_full}) {
         std::vector<std::string> warnings;
         ta::own_services(services, "pack", text, warnings);
@@ -47,7 +50,7 @@ void first_reading(std::string_view text) {
 
 // What the second reading refers to: harbour's images, sounds, pearls and
 // figures, over the sample installation's tables, and harbour's buildings
-// added before, so that a text can replace them.
+// and service names added before, so that a text can replace them.
 struct Rules {
     std::vector<ta::PackageImage> images;
     std::vector<ta::PackageSound> sounds;
@@ -55,6 +58,16 @@ struct Rules {
     ta::FigureTable figures = tavro_test::sample_figures();
     std::vector<ta::OwnFigure> own_figures;
     ta::BuildingTable buildings = tavro_test::sample_buildings();
+    std::vector<ta::OwnBuilding> own_buildings;
+    std::vector<std::string> services;
+};
+
+// The two tables the second reading writes. The reader takes the others as
+// constants, so an input copies only these, and over the ones the input
+// before it left: copying all the rules afresh, the figure table's
+// animations above all, was over half of an input's own time.
+struct Written {
+    ta::BuildingTable buildings;
     std::vector<ta::OwnBuilding> own_buildings;
 };
 
@@ -68,11 +81,10 @@ Rules harbour_rules(const tavro_fuzz::PackageFolder& package) {
     ta::apply_goods_file(rules.goods, "harbour", halvwrite::kHarbourGoods, warnings, icons);
     ta::apply_own_figures_file(rules.figures, rules.own_figures, "harbour", halvwrite::kHarbourOwnFigures,
                                warnings, rules.images, rules.sounds);
-    std::vector<std::string> services;
-    ta::own_services(services, "harbour", halvwrite::kHarbourOwnBuildings, warnings);
+    ta::own_services(rules.services, "harbour", halvwrite::kHarbourOwnBuildings, warnings);
     ta::apply_own_buildings_file(rules.buildings, rules.own_buildings, "harbour",
                                  halvwrite::kHarbourOwnBuildings, warnings, rules.goods, {}, {}, rules.images,
-                                 &rules.figures, rules.own_figures, rules.sounds, services);
+                                 &rules.figures, rules.own_figures, rules.sounds, rules.services);
     if (!warnings.empty() || rules.own_buildings.size() != 2) std::abort();
     return rules;
 }
@@ -87,7 +99,7 @@ bool same_building(const ta::BuildingType& a, const ta::BuildingType& b) {
 // sprites the table has, with the service bit of its name or none; the
 // installed buildings are as they were, and at most 256 buildings came from
 // the text.
-void check(const Rules& read, const Rules& before, const std::vector<std::string>& services) {
+void check(const Written& read, const Rules& before, const std::vector<std::string>& services) {
     std::set<std::string> ids;
     std::set<std::uint32_t> numbers;
     for (const ta::OwnBuilding& own : read.own_buildings) {
@@ -112,14 +124,15 @@ void check(const Rules& read, const Rules& before, const std::vector<std::string
 }
 
 // The second reading, with the services of the text's first reading.
-void second_reading(std::string_view text, const Rules& before) {
+void second_reading(std::string_view text, const Rules& before, Written& read) {
     std::vector<std::string> warnings;
-    std::vector<std::string> services;
-    ta::own_services(services, "harbour", halvwrite::kHarbourOwnBuildings, warnings);
+    std::vector<std::string> services = before.services;
     ta::own_services(services, "pack", text, warnings);
-    Rules read = before;
-    ta::apply_own_buildings_file(read.buildings, read.own_buildings, "pack", text, warnings, read.goods, {},
-                                 {}, read.images, &read.figures, read.own_figures, read.sounds, services);
+    read.buildings = before.buildings;
+    read.own_buildings = before.own_buildings;
+    ta::apply_own_buildings_file(read.buildings, read.own_buildings, "pack", text, warnings, before.goods, {},
+                                 {}, before.images, &before.figures, before.own_figures, before.sounds,
+                                 services);
     if (!tavro_fuzz::labelled(warnings, "pack/own_buildings.toml")) std::abort();
     check(read, before, services);
 }
@@ -131,8 +144,9 @@ void second_reading(std::string_view text, const Rules& before) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::PackageFolder package("fuzz_own_buildings_file");
     static const own_buildings_fuzz::Rules before = own_buildings_fuzz::harbour_rules(package);
+    static own_buildings_fuzz::Written read;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     own_buildings_fuzz::first_reading(text);
-    own_buildings_fuzz::second_reading(text, before);
+    own_buildings_fuzz::second_reading(text, before, read);
     return 0;
 }

@@ -262,7 +262,7 @@ Parsed parse_line(std::string_view line, const KeyBindings::KeyFromName& key_fro
 class Rebinding {
 public:
     explicit Rebinding(const std::vector<KeyBinding>& start)
-        : by_slot_(Slot::kNameable), seen_(Slot::kNameable, false) {
+        : first_in_slot_(Slot::kNameable, kNoEntry), seen_(Slot::kNameable, false) {
         for (const KeyBinding& binding : start) append(binding);
     }
 
@@ -293,24 +293,37 @@ public:
 private:
     void append(const KeyBinding& binding) {
         by_chord_.emplace(chord_key(binding.context, binding.chord), entries_.size());
-        if (const auto slot = Slot::of(binding).index()) by_slot_[*slot].push_back(entries_.size());
+        std::size_t next = kNoEntry;
+        if (const auto slot = Slot::of(binding).index()) {
+            next = first_in_slot_[*slot];
+            first_in_slot_[*slot] = entries_.size();
+        }
+        next_in_slot_.push_back(next);
         entries_.push_back(binding);
         alive_.push_back(true);
     }
 
+    // Every live entry of the slot ends dead with its chord dropped, in
+    // whichever order the chain holds them.
     void empty_slot(std::size_t slot) {
-        for (const std::size_t i : by_slot_[slot]) {
+        for (std::size_t i = first_in_slot_[slot]; i != kNoEntry; i = next_in_slot_[i]) {
             if (!alive_[i]) continue;
             alive_[i] = false;
             by_chord_.erase(chord_key(entries_[i].context, entries_[i].chord));
         }
-        by_slot_[slot].clear();
+        first_in_slot_[slot] = kNoEntry;
     }
+
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
     std::vector<KeyBinding> entries_;
     std::vector<bool> alive_;
     std::map<std::uint64_t, std::size_t> by_chord_;
-    std::vector<std::vector<std::size_t>> by_slot_;
+    // Each slot's entries as a chain, the latest first: a list per nameable
+    // slot was over four thousand lists made and freed for every reading,
+    // half of the reading's time.
+    std::vector<std::size_t> first_in_slot_;
+    std::vector<std::size_t> next_in_slot_;  // per entry
     Seen seen_;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "halvkit/core/inline_calls.h"
+#include "halvkit/core/untraced.h"
 #include "sim/fleet/sea_map.h"
 #include "sim/world/tile_pos.h"
 
@@ -94,7 +95,8 @@ void relax_inner(std::int64_t cell, std::int64_t side, const SeaPlanner::Cell* c
 // Stores `cell` into `count` cells from `at`: the first one, then copies of
 // what is stored in doubling blocks. A window reaching far off a small map
 // is mostly shut cells, and a store per cell was most of a plan there.
-void fill_cells(SeaPlanner::Cell* at, std::int64_t count, const SeaPlanner::Cell& cell) {
+// Untraced like `close_cells`, its one caller: its blocks follow the count.
+HALVKIT_UNTRACED void fill_cells(SeaPlanner::Cell* at, std::int64_t count, const SeaPlanner::Cell& cell) {
     if (count <= 0) return;
     at[0] = cell;
     for (std::int64_t done = 1; done < count;) {
@@ -164,7 +166,9 @@ void SeaPlanner::plan(const SeaMap& map, const SeaPlan& request, SeaPath& path) 
     pack(window, found.goal >= 0, path);
 }
 
-void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
+// Untraced: its loops follow the window's size and place alone, the cells'
+// values picked without a branch, and every plan stores a whole window.
+HALVKIT_UNTRACED void SeaPlanner::close_cells(const SeaMap& map, const Window& window) {
     static_assert(sizeof(Cell) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<Cell>);
     constexpr Cell kShut{0, kClosed, 0, 0};
     constexpr auto kShutBits = std::bit_cast<std::uint64_t>(kShut);
