@@ -1,6 +1,8 @@
 #include "assets/gadget_layout.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <span>
 
 #include "assets/cod.h"
@@ -443,21 +445,13 @@ std::string expand_includes(std::string_view text, const IncludeFetch& fetch,
     return out;
 }
 
-GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
-    GadgetLayout layout;
-    // Most files include nothing: their text is parsed as it stands.
-    std::string storage;
-    std::string_view expanded = text;
-    {
-        Expander expander(fetch);
-        expander.run(text, 0);
-        expander.report(layout.warnings);
-        if (expander.include_lines() > 0) {
-            expander.write(storage);
-            expanded = storage;
-        }
-    }
+namespace {
 
+// A layout text whose includes are expanded, parsed after the expansion's
+// warnings.
+GadgetLayout parse_expanded(std::string_view expanded, std::vector<std::string> expansion_warnings) {
+    GadgetLayout layout;
+    layout.warnings = std::move(expansion_warnings);
     cod::ParseOptions options;
     options.min_values = 2;
     static const cod::Predefined predefined(kPredefined);
@@ -496,6 +490,66 @@ GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
     return layout;
 }
 
+// The text with its includes expanded (`text` itself when it includes
+// nothing, else `storage`) and what the expansion warned of.
+std::string_view expanded_text(std::string_view text, const IncludeFetch& fetch, std::string& storage,
+                               std::vector<std::string>& warnings) {
+    Expander expander(fetch);
+    expander.run(text, 0);
+    expander.report(warnings);
+    if (expander.include_lines() == 0) return text;
+    expander.write(storage);
+    return storage;
+}
+
+// Every screen made (a game, the editor, a menu, each test's screen) reads
+// the installation's layouts whole, and the same expanded text parses to the
+// same layout each time: the layouts parsed last are kept by their text and
+// the expansion's warnings, so that only a text not seen yet is parsed.
+// Bounded by the texts' size, of which the sample's files take a thirteenth.
+class ParsedLayouts {
+public:
+    std::optional<GadgetLayout> find(std::string_view text, const std::vector<std::string>& warnings) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = kept_.find(Key{std::string(text), warnings});
+        if (found == kept_.end()) return std::nullopt;
+        return found->second;
+    }
+
+    void keep(std::string_view text, std::vector<std::string> warnings, const GadgetLayout& layout) {
+        if (text.size() > kMaxBytes) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (bytes_ + text.size() > kMaxBytes) {
+            kept_.clear();
+            bytes_ = 0;
+        }
+        if (kept_.emplace(Key{std::string(text), std::move(warnings)}, layout).second) bytes_ += text.size();
+    }
+
+private:
+    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;
+    using Key = std::pair<std::string, std::vector<std::string>>;
+
+    std::mutex mutex_;
+    std::map<Key, GadgetLayout> kept_;
+    std::size_t bytes_ = 0;
+};
+
+ParsedLayouts& parsed_layouts() {
+    static ParsedLayouts layouts;
+    return layouts;
+}
+
+}  // namespace
+
+GadgetLayout parse_gad(std::string_view text, const IncludeFetch& fetch) {
+    // Most files include nothing: their text is parsed as it stands.
+    std::string storage;
+    std::vector<std::string> warnings;
+    const std::string_view expanded = expanded_text(text, fetch, storage, warnings);
+    return parse_expanded(expanded, std::move(warnings));
+}
+
 hc::Result<GadgetLayout> load_gad(const GameDirectory& directory, std::string_view name) {
     const auto path = resolve_in_folder(directory, name);
     if (!path) {
@@ -511,7 +565,16 @@ hc::Result<GadgetLayout> load_gad(const GameDirectory& directory, std::string_vi
         const std::vector<std::uint8_t>& b = head.value().bytes;
         return std::string(b.begin(), b.end());
     };
-    return parse_gad(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fetch);
+    std::string storage;
+    std::vector<std::string> warnings;
+    const std::string_view expanded =
+        expanded_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fetch,
+                      storage, warnings);
+    ParsedLayouts& kept = parsed_layouts();
+    if (std::optional<GadgetLayout> layout = kept.find(expanded, warnings)) return std::move(*layout);
+    GadgetLayout layout = parse_expanded(expanded, warnings);
+    kept.keep(expanded, std::move(warnings), layout);
+    return layout;
 }
 
 }  // namespace tavro::assets

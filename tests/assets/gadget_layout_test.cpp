@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -596,6 +598,55 @@ TEST_F(LoadGad, IncludesStayInsideTheLayoutFolder) {
                                         "include not found: C:inside.gad"}));
     EXPECT_EQ(layout.value().constant("INSIDE"), std::nullopt);
     EXPECT_EQ(layout.value().constant("INNER"), 1);
+}
+
+// Layouts read before are kept by their text: a file read again gives the
+// same layout and warnings, and a change to it or to a file it includes is
+// read, as is a missing include that appears.
+TEST_F(LoadGad, AFileReadAgainFollowsItsTextAndItsIncludes) {
+    constexpr const char* kMain = "include \"parts.gad\"\ninclude \"later.gad\"\nA = 1\n";
+    const ta::GameDirectory directory =
+        install({{"GADDATA/main.gad", kMain}, {"GADDATA/parts.gad", "P = 2\n"}});
+    const std::filesystem::path folder = folder_.path / "GADDATA";
+    const auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+    const std::vector<std::string> missing = {"include not found: later.gad"};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::optional<std::int32_t> a, p, later;
+    };
+    const Step steps[] = {
+        {"first", [] {}, 1, 2, std::nullopt},
+        {"again", [] {}, 1, 2, std::nullopt},
+        {"the file changed",
+         [&] { write("main.gad", "include \"parts.gad\"\ninclude \"later.gad\"\nA = 3\n"); }, 3, 2,
+         std::nullopt},
+        {"an include changed", [&] { write("parts.gad", "P = 4\n"); }, 3, 4, std::nullopt},
+        {"the missing include appeared", [&] { write("later.gad", "L = 5\n"); }, 3, 4, 5},
+        {"back as it was",
+         [&] {
+             write("main.gad", kMain);
+             write("parts.gad", "P = 2\n");
+             std::filesystem::remove(folder / "later.gad");
+         },
+         1, 2, std::nullopt},
+    };
+    std::optional<ta::GadgetLayout> first;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto layout = ta::load_gad(directory, "main.gad");
+        ASSERT_TRUE(layout.ok());
+        EXPECT_EQ(layout.value().constant("A"), step.a);
+        EXPECT_EQ(layout.value().constant("P"), step.p);
+        EXPECT_EQ(layout.value().constant("L"), step.later);
+        EXPECT_EQ(layout.value().warnings, step.later ? std::vector<std::string>{} : missing);
+        if (!first) first = layout.value();
+        if (step.a == 1) {
+            EXPECT_EQ(layout.value().constants, first->constants);
+            EXPECT_EQ(layout.value().gadgets, first->gadgets);
+        }
+    }
 }
 
 TEST(SampleLayouts, ReadBackAsWritten) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +39,15 @@ inline constexpr std::uint32_t kCastle = 20404;
 inline constexpr std::uint32_t kTavern = 20405;
 inline constexpr std::uint32_t kRipe = 20406;
 
-// The sample installation's layout of that name, read back.
+// The sample installation's layout of that name, read back: written and
+// parsed once per process, as a panel set asks for every layout and the
+// panel tests make a set per case and per row.
 inline std::optional<ta::GadgetLayout> sample_layout(std::string_view name) {
-    return halvwrite::sample_side_layout(name);
+    static std::map<std::string, std::optional<ta::GadgetLayout>, std::less<>> read;
+    auto found = read.find(name);
+    if (found == read.end())
+        found = read.emplace(std::string(name), halvwrite::sample_side_layout(name)).first;
+    return found->second;
 }
 
 inline ta::TextTable sample_texts() {
