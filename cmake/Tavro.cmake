@@ -77,6 +77,15 @@ if(TAVRO_PROGRAM_CHECKS STREQUAL "-fno-sanitize=null,alignment")
   set_property(CACHE TAVRO_PROGRAM_CHECKS PROPERTY VALUE "${_tavro_program_checks}")
 endif()
 set(_tavro_program_flags ${TAVRO_PROGRAM_OPTIMIZE} ${TAVRO_PROGRAM_CHECKS})
+# g++ writes AddressSanitizer's check of each load and store inline, a compare
+# and branch to a report block, unless a function holds more accesses than a
+# threshold. GoogleTest's expanded assertions at -O0 are thousands of small
+# accesses, so the programs' own code takes every check as a call into the
+# runtime: the same checks, a test batch a seventh less compile time and an
+# eighth less code. The libraries keep the inline checks they run fastest with.
+if(TAVRO_SANITIZE AND NOT TAVRO_LIBFUZZER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND _tavro_program_flags "--param=asan-instrumentation-with-call-threshold=0")
+endif()
 # The programs' flags must come after the sanitizer options above, or those
 # turn every check back on (g++ takes the last word on each check); a
 # target's own options stand before its libraries' interface options on the
