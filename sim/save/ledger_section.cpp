@@ -1,6 +1,10 @@
 #include "sim/save/ledger_section.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "halvkit/core/little_endian.h"
 #include "halvkit/core/untraced.h"
@@ -41,6 +45,23 @@ public:
     void u16(std::uint16_t v) { hc::store_le(step(2), v); }
     void u32(std::uint32_t v) { hc::store_le(step(4), v); }
     void u64(std::uint64_t v) { hc::store_le(step(8), v); }
+    // The first `count` values of an array of integers, each in its own
+    // width (a signed one as its two's complement). Where the machine stores
+    // them least significant byte first they are copied as one block: a
+    // sample's seventeen flows stored one by one cost seventeen checked
+    // stores and steps, and a state hash writes every sample of every ware.
+    template <class T, std::size_t N>
+    HALVKIT_UNTRACED void values(const std::array<T, N>& from, std::size_t count) {
+        static_assert(std::is_integral_v<T>);
+        if (count > N) hc::outside_record();
+        std::uint8_t* const at = step(count * sizeof(T));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, from.data(), count * sizeof(T));
+        } else {
+            for (std::size_t k = 0; k < count; ++k)
+                hc::store_le(at + k * sizeof(T), static_cast<std::make_unsigned_t<T>>(from[k]));
+        }
+    }
 
 private:
     HALVKIT_UNTRACED std::uint8_t* step(std::size_t width) {
@@ -107,14 +128,14 @@ HALVKIT_UNTRACED void write_ware(hc::ByteWriter& out, std::size_t number, const 
     Filler f(out, kWareSize<Flows>);
     f.u8(static_cast<std::uint8_t>(number));
     f.u8(w.warned ? 1 : 0);
-    for (std::size_t k = 0; k < Flows; ++k) f.u32(w.running[k]);
-    for (std::size_t k = 0; k < Flows; ++k) f.u32(w.quarter_sums[k]);
+    f.values(w.running, Flows);
+    f.values(w.quarter_sums, Flows);
     for (const GoodsLedger::Sample& s : w.by_minute) {
-        for (std::size_t k = 0; k < Flows; ++k) f.u16(s.flows[k]);
+        f.values(s.flows, Flows);
         f.u32(s.stock);
     }
     for (const GoodsLedger::Sample& s : w.by_quarter) {
-        for (std::size_t k = 0; k < Flows; ++k) f.u16(s.flows[k]);
+        f.values(s.flows, Flows);
         f.u32(s.stock);
     }
 }
@@ -149,8 +170,8 @@ void place_ware(Reader& in, std::vector<GoodsLedger::Ware>& wares) {
 }
 
 void write_samples(Filler& f, const CitySample& s) {
-    for (const std::int32_t v : s.figures) f.u32(static_cast<std::uint32_t>(v));
-    for (const std::int32_t v : s.classes) f.u32(static_cast<std::uint32_t>(v));
+    f.values(s.figures, s.figures.size());
+    f.values(s.classes, s.classes.size());
 }
 
 HALVKIT_UNTRACED void write_history(hc::ByteWriter& out, const CityHistory& h) {

@@ -179,8 +179,12 @@ private:
             if (hosts_[i]) worlds_[i]->scripts = hosts_[i]->save_states();
         }
         const Simulation& a = *games_.front();
-        const std::uint64_t hash = a.state_hash();
-        ASSERT_EQ(hash, a.state_hash_anew()) << "tick " << tick;
+        // The kept block hashes checked against the map hashed afresh: the
+        // rest of the stream is written anew by every hash anyway, so this
+        // finds what a second hash from nothing would, for the map's walk.
+        const Simulation::CheckedHash checked = a.state_hash_checked();
+        ASSERT_TRUE(checked.blocks_in_step) << "a kept block hash went stale, tick " << tick;
+        const std::uint64_t hash = checked.hash;
         for (std::size_t i = 1; i < games_.size(); ++i) {
             const Simulation& b = *games_[i];
             ASSERT_EQ(b.clock_ms, a.clock_ms) << "game " << i << ", tick " << tick;
