@@ -30,6 +30,11 @@ Error fail(const std::string& text) {
     return Error{ErrorKind::damaged, "game: " + text};
 }
 
+// Whether `player` is one of `players` players or nobody.
+bool known_owner(std::uint32_t player, std::size_t players) {
+    return player == kNoPlayer || player < players;
+}
+
 struct Check {
     const World& world;
 
@@ -43,7 +48,7 @@ struct Check {
         return x < map.width && y < map.height;
     }
 
-    bool owner(std::uint32_t player) const { return player == kNoPlayer || player < world.players.size(); }
+    bool owner(std::uint32_t player) const { return known_owner(player, world.players.size()); }
 
     template <typename Records>
     bool on_islands(const Records& records) const {
@@ -80,12 +85,12 @@ struct Check {
     }
 };
 
-// Whether a cell is owned by a player at or past `players`, not by nobody.
+// Whether a cell is owned by neither nobody nor one of `players` players.
 // Untraced: it looks at every cell of an island alike, and only what it finds
 // tells.
 HALVKIT_UNTRACED bool unknown_owner(const std::vector<MapCell>& cells, std::size_t players) {
     for (const MapCell& cell : cells) {
-        if (cell.owner != kNoPlayer && cell.owner >= players) return true;
+        if (!known_owner(cell.owner, players)) return true;
     }
     return false;
 }
