@@ -64,7 +64,9 @@ struct Slot {
     // the template's shape; `island` then holds the header alone. Null for
     // an island made here.
     std::shared_ptr<const assets::Island> template_island;
-    std::optional<assets::Island> native_island;           // the native-village variant
+    // The native-village variant, read and never changed: a template's may be
+    // the shelf's own.
+    std::shared_ptr<const assets::Island> native_island;
     std::shared_ptr<const assets::ChunkFile> native_file;  // its town records feed the state chunks
     // Read and never changed: a template's map may be the shelf's own.
     std::shared_ptr<const IslandMap> map;

@@ -281,7 +281,8 @@ bool make_template_island(Generator& g, Slot& slot) {
         native_template = g.game_template(native);
         if (native_template && !native_template->islands().empty()) {
             slot.native_file = native_template->file();
-            slot.native_island = native_template->islands().front();
+            slot.native_island =
+                std::shared_ptr<const assets::Island>(native_template, &native_template->islands().front());
         } else {
             g.warn("native island template not found or invalid: " + native);
             slot.native_file = nullptr;
@@ -446,7 +447,7 @@ std::vector<Group> Generator::write_island_chunks(std::vector<GeneratedIsland>& 
             own ? std::int16_t{-1} : static_cast<std::int16_t>(slot.entry.template_number);
         island.width = slot.island.header.width;
         island.height = slot.island.header.height;
-        island.native = slot.native_island.has_value();
+        island.native = slot.native_island != nullptr;
         island.crops = slot.crops;
         for (std::size_t k = 0; k < slot.deposit_count; ++k) {
             const auto& d = slot.deposits[k];

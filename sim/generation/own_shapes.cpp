@@ -390,7 +390,7 @@ bool try_village(Generator& g, Slot& slot, const std::string& name, FreeGround& 
     island.header.number = slot.entry.number;
     island.header.width = slot.island.header.width;
     island.header.height = slot.island.header.height;
-    slot.native_island = std::move(island);
+    slot.native_island = std::make_shared<const assets::Island>(std::move(island));
     slot.native_file = file;
     slot.native_dx = dx;
     slot.native_dy = dy;
