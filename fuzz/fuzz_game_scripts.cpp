@@ -32,11 +32,11 @@
 // saved a state: one that saved none has nothing to restore, and the second
 // host would only run its chunk again, its game calls refused outside a tick.
 //
-// Where an input's time goes, measured last: the two ticks a quarter, the
-// sandbox made and its chunk run a quarter (the chunk two fifths of that),
-// the whole-game hash a fifth, the Simulation made, restored and let go a
-// sixth, the World given back a tenth (half of it comparing its grid);
-// libFuzzer's own count of the features an input reached is a quarter of the
+// Where a one-line chunk's time goes, measured last, over the cut game: the
+// whole-game hash over a quarter, the Simulation made, restored and let go a
+// quarter, the host made and let go a sixth, the two ticks a seventh, the
+// World given back a tenth (half of it comparing its grid); while fuzzing,
+// libFuzzer's own count of the features an input reached is a third of the
 // run. The hash's costly sections (the fleet, the computers' state, the
 // ledgers, the towns, the diplomacy) are all ones the ticks or the script may
 // change, so none is hashed once per process. The hash's stores and version
