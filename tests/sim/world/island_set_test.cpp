@@ -362,7 +362,7 @@ TEST(CopyIsland, AddsAnIslandWithoutHistory) {
 TEST(Resize, RefusalsChangeNothing) {
     struct Case {
         const char* name;
-        std::function<void(World&)> setup;
+        void (*setup)(World&);
         std::uint32_t width, height;
         ErrorKind kind;
         const char* text;
