@@ -10,6 +10,7 @@
 #include "assets/read_error.h"
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::assets {
 
@@ -303,7 +304,9 @@ hc::Result<hc::Ok> SpriteSheet::decode_rgba(std::size_t index, const Palette& pa
     return hc::Ok{};
 }
 
-std::vector<std::uint8_t> IndexedImage::to_rgba(const Palette& palette) const {
+// A walk over every pixel whose one branch, a pixel's opacity, tells a
+// fuzzer nothing: untraced, as a menu's drawing converts dozens of sprites.
+HALVKIT_UNTRACED std::vector<std::uint8_t> IndexedImage::to_rgba(const Palette& palette) const {
     if (!rgba.empty()) return rgba;
     std::vector<std::uint8_t> out(pixels.size() * 4, 0);
     for (std::size_t i = 0; i < pixels.size(); ++i) {

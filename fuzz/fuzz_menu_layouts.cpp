@@ -43,9 +43,13 @@
 // command. Centres on one pixel clicked once: a mutated layout leaves many
 // gadgets unplaced at the corner, and looking each up among all the
 // gadgets, then clicking, was a third of an input's instructions. The
-// menu is made anew for each input: with the sample's layouts, the lists
-// and the slots copied for it and put away after, that is near a tenth of
-// the time, and a menu kept would carry one input's state into the next.
+// menu is made anew for each input, as a menu kept would carry one input's
+// state into the next, with the sample's layouts copied for it; the lists,
+// the slots, the mods and the update it shows are lent to it and taken
+// back, copied again only where the input changed them, and the gadgets
+// and pixels already clicked are flags, not trees: the copies and a tree
+// node a click were allocations, which the sanitizer makes dear, and the
+// same for every input.
 //
 // The seeds (MenuLayoutsFuzzSeeds in
 // tests/app/menus/menu_layouts_seeds_test.cpp) are each page with its own
@@ -68,7 +72,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -82,6 +85,7 @@
 #include "assets/scenario_chunks.h"
 #include "assets/text_table.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/untraced.h"
 #include "render/sdl/sdl_ui_renderer.h"
 #include "sim/save/savegame.h"
 #include "sim/world/scenario_info.h"
@@ -201,6 +205,16 @@ struct MenuStage {
     // the first input: they are the same for every input.
     std::optional<std::vector<tp::MenuScenario>> scenarios;
     ta::CampaignProgress progress;
+    // Copies of the lists above that each input's menu takes and gives back,
+    // copied again only where an input changed them: copied for every menu,
+    // they were dozens of allocations an input.
+    struct Lists {
+        std::vector<tp::MenuScenario> scenarios;
+        ta::CampaignProgress progress;
+        tp::SaveSlots slots;
+        tp::ModsModel mods;
+        tp::UpdateModel update;
+    } lent;
 
     MenuStage() {
         write_installation();
@@ -232,6 +246,9 @@ struct MenuStage {
         update.version = "1.0";
         update.status.phase = tp::Updater::Phase::available;
         update.status.latest = "1.1";
+        lent.slots = slots;
+        lent.mods = mods;
+        lent.update = update;
         const std::vector<halvwrite::SampleLayout> written = halvwrite::sample_menu_layouts();
         for (std::size_t k = 0; k < input_bits::kMenuLayoutNames.size(); ++k) {
             const auto found = std::find_if(written.begin(), written.end(), [&](const auto& layout) {
@@ -248,6 +265,50 @@ struct MenuStage {
     }
     MenuStage(const MenuStage&) = delete;
     MenuStage& operator=(const MenuStage&) = delete;
+
+    // Hands the menu the lists, read from the installation by the first.
+    void lend(tp::MainMenu& menu) {
+        menu.slots = std::move(lent.slots);
+        menu.mods = std::move(lent.mods);
+        menu.update = std::move(lent.update);
+        if (!scenarios) {
+            menu.load_scenarios();
+            scenarios = menu.scenarios;
+            progress = menu.progress;
+            return;
+        }
+        menu.scenarios = std::move(lent.scenarios);
+        menu.progress = std::move(lent.progress);
+    }
+
+    // Takes the lists back from the menu, copied anew where it changed them.
+    void take_back(tp::MainMenu& menu) {
+        lent.scenarios = std::move(menu.scenarios);
+        lent.progress = std::move(menu.progress);
+        lent.slots = std::move(menu.slots);
+        lent.mods = std::move(menu.mods);
+        lent.update = std::move(menu.update);
+        if (!unchanged(lent.scenarios, *scenarios)) lent.scenarios = *scenarios;
+        if (!unchanged(lent.progress, progress)) lent.progress = progress;
+        if (!same_slots(lent.slots, slots)) lent.slots = slots;
+        if (!unchanged(lent.mods.entries, mods.entries) || lent.mods.message != mods.message)
+            lent.mods = mods;
+        if (!unchanged(lent.update, update)) lent.update = update;
+    }
+
+    // Whole-list comparisons, untraced: they follow the lists, not the input.
+    template <typename T>
+    HALVKIT_UNTRACED static bool unchanged(const T& taken, const T& kept) {
+        return taken == kept;
+    }
+    // The slots' metas are compared by presence alone: the stage's have none.
+    HALVKIT_UNTRACED static bool same_slots(const tp::SaveSlots& taken, const tp::SaveSlots& kept) {
+        const auto none = [](const tp::SaveSlots& s) {
+            return std::none_of(s.metas.begin(), s.metas.end(), [](const auto& m) { return m.has_value(); });
+        };
+        return taken.names == kept.names && taken.humans == kept.humans &&
+               taken.metas.size() == kept.metas.size() && none(taken) && none(kept);
+    }
 
     fs::path szenes() const { return files.folder / "Szenes"; }
     fs::path own_folder() const { return files.folder / "own"; }
@@ -462,9 +523,15 @@ void click_page(MenuStage& stage, tp::MainMenu& menu, bool grid, bool odd) {
     int drawings = 0;
     // Each gadget is clicked once: a click that meets one met before (a
     // centre under another gadget, a grid point) adds nothing but time.
-    std::set<std::size_t> clicked;
+    // Flags by gadget rather than a tree: a node allocated for each click
+    // was dear under the sanitizer.
+    std::vector<bool> clicked;
     const auto click_once = [&](int x, int y, tavro::ui::MouseButton button) {
-        if (const auto met = gadget_at(menu, x, y); met && !clicked.insert(*met).second) return;
+        if (const auto met = gadget_at(menu, x, y)) {
+            if (*met >= clicked.size()) clicked.resize(*met + 1, false);
+            if (clicked[*met]) return;
+            clicked[*met] = true;
+        }
         click(stage, menu, page, x, y, button, drawings);
     };
     if (grid && !form_page) {
@@ -498,9 +565,12 @@ void click_page(MenuStage& stage, tp::MainMenu& menu, bool grid, bool odd) {
     // Centres that fall on one pixel are one click, met by the same gadget:
     // the gadgets a layout leaves unplaced and unsized all lie at the corner,
     // and looking each of them up among all the gadgets cost the most.
-    std::set<std::pair<int, int>> placed;
+    std::vector<bool> placed(std::size_t{kWidth} * kHeight, false);
     for (const auto& [x, y] : centres) {
-        if (placed.emplace(x, y).second) click_once(x, y, tavro::ui::MouseButton::left);
+        const std::size_t at = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+        if (placed[at]) continue;
+        placed[at] = true;
+        click_once(x, y, tavro::ui::MouseButton::left);
     }
 }
 
@@ -569,27 +639,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu.settings_menu.clock = [] { return std::chrono::steady_clock::time_point{}; };
     menu.progress_file = stage.progress_file();
     menu.own_folder = stage.own_folder();
-    menu.slots = stage.slots;
-    menu.mods = stage.mods;
-    menu.update = stage.update;
     menu.set_scale(kScale);
-    if (!stage.scenarios) {
-        menu.load_scenarios();
-        stage.scenarios = menu.scenarios;
-        stage.progress = menu.progress;
-    } else {
-        menu.scenarios = *stage.scenarios;
-        menu.progress = stage.progress;
-    }
+    stage.lend(menu);
     std::array<bool, 7> on_surface{};
     if (unit.opening != Opening::mission) {
         exercise(stage, menu, unit.opening, 0, grid, odd, on_surface);
-        return 0;
+    } else {
+        for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
+            const tp::MenuScenario& listed = menu.scenarios[entry];
+            if (!listed.heading && listed.name == unit.entry)
+                exercise(stage, menu, unit.opening, entry, grid, odd, on_surface);
+        }
     }
-    for (std::uint64_t entry = 0; entry < menu.scenarios.size(); ++entry) {
-        const tp::MenuScenario& listed = menu.scenarios[entry];
-        if (!listed.heading && listed.name == unit.entry)
-            exercise(stage, menu, unit.opening, entry, grid, odd, on_surface);
-    }
+    stage.take_back(menu);
     return 0;
 }

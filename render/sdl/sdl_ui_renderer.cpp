@@ -7,6 +7,7 @@
 
 #include "assets/package_icons.h"
 #include "halvkit/core/saturate.h"
+#include "halvkit/core/untraced.h"
 #include "halvkit/platform/sdl_calls.h"
 #include "render/package_image_source.h"
 #include "render/sdl/sdl_sprite_renderer.h"
@@ -80,6 +81,38 @@ std::uint32_t packed(assets::Rgba c) {
 RgbaView view_of(const std::vector<std::uint8_t>& pixels, const assets::IndexedImage& image) {
     if (pixels.empty()) return {};
     return RgbaView{pixels.data(), image.width, image.height};
+}
+
+// The pixel walks of a sprite's making, the same for every sprite of a
+// size but for each pixel's opacity: untraced, as they tell a fuzzer
+// nothing and a drawn page makes dozens of sprites.
+
+// The image's opaque pixels that the mode keeps, in one colour.
+HALVKIT_UNTRACED void silhouette(const assets::IndexedImage& image, int mode, assets::Rgba c,
+                                 std::vector<std::uint8_t>& rgba) {
+    for (std::uint32_t i = 0; i < image.height; ++i) {
+        for (std::uint32_t j = 0; j < image.width; ++j) {
+            const std::size_t at = std::size_t{i} * image.width + j;
+            if (!image.rgba.empty() ? image.rgba[4 * at + 3] == 0 : image.opaque[at] == 0) continue;
+            if (!kept(mode, i, j)) continue;
+            rgba[4 * at] = c.r;
+            rgba[4 * at + 1] = c.g;
+            rgba[4 * at + 2] = c.b;
+            rgba[4 * at + 3] = 255;
+        }
+    }
+}
+
+// Clears the pixels the mode's checkerboard leaves out; the modes without
+// one keep every pixel.
+HALVKIT_UNTRACED void thin_out(std::uint32_t width, std::uint32_t height, int mode,
+                               std::vector<std::uint8_t>& rgba) {
+    if (mode < 2 || mode > 5) return;
+    for (std::uint32_t i = 0; i < height; ++i) {
+        for (std::uint32_t j = 0; j < width; ++j) {
+            if (!kept(mode, i, j)) rgba[4 * (std::size_t{i} * width + j) + 3] = 0;
+        }
+    }
 }
 
 SDL_FRect frect(double x, double y, double w, double h) {
@@ -285,26 +318,12 @@ std::optional<std::vector<std::uint8_t>> SdlUiRenderer::sheet_pixels(
     if (!keeps_own_colours(mode)) {
         const assets::Rgba c = palette_.colours[static_cast<std::size_t>(std::clamp(colour, 0, 255))];
         rgba.assign(image.pixels.size() * 4, 0);
-        for (std::uint32_t i = 0; i < image.height; ++i) {
-            for (std::uint32_t j = 0; j < image.width; ++j) {
-                const std::size_t at = std::size_t{i} * image.width + j;
-                if (!image.rgba.empty() ? image.rgba[4 * at + 3] == 0 : image.opaque[at] == 0) continue;
-                if (!kept(mode, i, j)) continue;
-                rgba[4 * at] = c.r;
-                rgba[4 * at + 1] = c.g;
-                rgba[4 * at + 2] = c.b;
-                rgba[4 * at + 3] = 255;
-            }
-        }
+        silhouette(image, mode, c, rgba);
         return rgba;
     }
     rgba = tint ? tinted(*s, index, *tint) : image.to_rgba(palette_);
     if (rgba.size() < std::size_t{image.width} * image.height * 4) return std::nullopt;
-    for (std::uint32_t i = 0; i < image.height; ++i) {
-        for (std::uint32_t j = 0; j < image.width; ++j) {
-            if (!kept(mode, i, j)) rgba[4 * (std::size_t{i} * image.width + j) + 3] = 0;
-        }
-    }
+    thin_out(image.width, image.height, mode, rgba);
     return rgba;
 }
 
