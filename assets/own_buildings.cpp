@@ -288,9 +288,13 @@ bool store_building(const hc::DataTable& table, const BuildingTarget& target, co
 void own_services(std::vector<std::string>& services, std::string_view package, std::string_view text,
                   std::vector<std::string>& warnings) {
     const auto tables = hc::parse_data_file(text);
-    if (!tables.ok()) return;
+    if (tables.ok()) own_services(services, package, tables.value(), warnings);
+}
+
+void own_services(std::vector<std::string>& services, std::string_view package,
+                  std::span<const hc::DataTable> tables, std::vector<std::string>& warnings) {
     const std::string label = file_label(package, kOwnBuildingsFile);
-    for (const hc::DataTable& table : tables.value()) {
+    for (const hc::DataTable& table : tables) {
         const hc::DataEntry* entry = service_entry(table);
         if (entry == nullptr || table.name.empty()) continue;
         std::string name = service_name(table, package);

@@ -11,6 +11,7 @@
 #include "assets/package_images.h"
 #include "assets/package_sounds.h"
 #include "assets/resident_classes.h"
+#include "halvkit/core/data_file.h"
 
 namespace tavro::assets {
 
@@ -30,6 +31,10 @@ inline constexpr std::size_t kMostOwnServices = 50;
 // over silently: the second reading reports it.
 void own_services(std::vector<std::string>& services, std::string_view package, std::string_view text,
                   std::vector<std::string>& warnings);
+// The same over the file's tables as parse_data_file gives them, for a
+// caller that holds them already.
+void own_services(std::vector<std::string>& services, std::string_view package,
+                  std::span<const halvkit::core::DataTable> tables, std::vector<std::string>& warnings);
 
 // The most buildings one package adds.
 inline constexpr std::size_t kMostOwnBuildings = 256;

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include "assets/figure_table.h"
 #include "assets/mod_package.h"
 #include "audio/sample_table.h"
-#include "fuzz/scratch_file.h"
 #include "halvkit/core/files.h"
 #include "sim/balance.h"
 #include "tools/halvwrite/sample_install.h"
@@ -72,6 +72,11 @@ struct Setting {
             std::filesystem::create_directories(path.parent_path(), ignored);
             if (!halvkit::core::write_file(path, file.bytes).ok()) std::abort();
         }
+        for (const ta::ModPackage& sample : packages) {
+            Files& files = sample_files.emplace_back();
+            for (std::size_t f = 0; f < std::size(kFiles); ++f)
+                files[f] = tavro::app::read_package_file(sample, kFiles[f]);
+        }
         packages.push_back(fuzzed);
         auto table = ta::BuildingTable::from_cod(
             ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
@@ -90,9 +95,8 @@ struct Setting {
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
 
-    // A folder in memory where the system has one: each input writes some of
-    // the package's files and the loading opens all of them, and on a disk's
-    // file system the writes go through its journal.
+    // A folder in memory where the system has one: the loading reads the
+    // pictures and sounds the input's files name from it.
     static std::filesystem::path scratch_folder() {
         std::error_code ec;
         const std::filesystem::path memory = "/dev/shm";
@@ -100,43 +104,43 @@ struct Setting {
         return std::filesystem::temp_directory_path();
     }
 
-    // The input's parts become the fuzzed package's files; a file without a
-    // part is removed. Only the files whose part differs from the last
-    // input's are written or removed: a mutation changes one part or two, and
-    // making and removing all 19 files each time cost more than the loading.
-    void write(std::string_view input) {
-        const std::filesystem::path folder = packages.back().folder;
+    // The input's parts become the fuzzed package's files; a file past the
+    // last part is missing.
+    void split(std::string_view input) {
         std::size_t at = 0;
-        for (std::size_t f = 0; f < std::size(kFiles); ++f) {
-            std::optional<std::string_view> part;
-            if (at <= input.size()) {
-                const std::size_t end = std::min(input.find(kSeparator, at), input.size());
-                part = input.substr(at, end - at);
-                at = end + kSeparator.size();
-            }
-            std::string& held = written[f];
-            if (part ? present[f] && *part == held : !present[f]) continue;
-            const std::filesystem::path path = folder / kFiles[f];
-            present[f] = part.has_value();
-            if (!part) {
-                std::error_code ignored;
-                std::filesystem::remove(path, ignored);
-                continue;
-            }
-            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(part->data()),
-                                                      part->size());
-            if (!fuzz_scratch::overwrite(path, bytes)) std::abort();
-            held.assign(*part);
+        for (std::optional<std::string_view>& part : parts) {
+            part.reset();
+            if (at > input.size()) continue;
+            const std::size_t end = std::min(input.find(kSeparator, at), input.size());
+            part = input.substr(at, end - at);
+            at = end + kSeparator.size();
         }
     }
 
+    // The fuzzed package's data files are the input's parts and the sample
+    // packages' those read at the start, all handed over from memory:
+    // writing the changed parts into the folder and opening the files of
+    // every package again for each input was the kernel's work, not the
+    // loader's.
+    std::optional<std::vector<std::uint8_t>> file(const ta::ModPackage& package,
+                                                  std::string_view name) const {
+        const auto f = static_cast<std::size_t>(std::find(std::begin(kFiles), std::end(kFiles), name) -
+                                                std::begin(kFiles));
+        const auto p = static_cast<std::size_t>(&package - packages.data());
+        if (f == std::size(kFiles) || p >= packages.size())
+            return tavro::app::read_package_file(package, name);
+        if (p < sample_files.size()) return sample_files[p][f];
+        if (!parts[f]) return std::nullopt;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(parts[f]->data());
+        return std::vector<std::uint8_t>(bytes, bytes + parts[f]->size());
+    }
+
 private:
-    // What each file of the fuzzed package holds, where it is present. Kept
-    // in place rather than made and dropped with the file: an input that
-    // allocates more than it frees is run a second time by the fuzzer, to
-    // look for a leak.
-    std::string written[std::size(kFiles)];
-    bool present[std::size(kFiles)] = {};
+    std::optional<std::string_view> parts[std::size(kFiles)];
+    // Each sample package's data files, by the order of kFiles; none where
+    // it has none.
+    using Files = std::array<std::optional<std::vector<std::uint8_t>>, std::size(kFiles)>;
+    std::vector<Files> sample_files;
 };
 
 // What holds of every loading, whatever its files.
@@ -173,22 +177,27 @@ bool sound(const tavro::app::ModRules& rules, const ta::BuildingTable& buildings
 // own again) and made an input loaded after them two and a half times as
 // dear, so one input in eight meets what the packages before it declared and
 // the rest spend their time on the fuzzed files. The tables are given back
-// their contents after each input rather than copied for it, and only the
-// files whose part changed are written again, into a folder in memory where
-// the system has one; what is left is the loader's own reading of its files.
+// their contents after each input rather than copied for it, and the parts
+// are handed to the loading from memory as the fuzzed package's data files,
+// as are the sample packages' files, read once at the start: no data file is
+// written or opened for an input (only the pictures and sounds they name are
+// read from the folders, in memory where the system has one); what is left
+// is the loader's own reading of its files.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mod_rules_fuzz::Setting setting;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const bool after_samples = size > 0 && data[0] % 8 == 1;
     if (!input.empty()) input.remove_prefix(1);
-    setting.write(input);
+    setting.split(input);
     ta::BuildingTable& buildings = setting.working_buildings;
     ta::FigureTable& figures = setting.working_figures;
     std::vector<std::string> warnings;
     const std::span<const ta::ModPackage> packages =
         after_samples ? std::span<const ta::ModPackage>(setting.packages)
                       : std::span<const ta::ModPackage>(setting.packages).last(1);
-    const tavro::app::ModRules rules = tavro::app::load_mod_rules(packages, buildings, figures, warnings);
+    const tavro::app::ModRules rules = tavro::app::load_mod_rules(
+        packages, buildings, figures, warnings,
+        [&](const ta::ModPackage& package, std::string_view name) { return setting.file(package, name); });
     if (!mod_rules_fuzz::sound(rules, buildings, figures)) std::abort();
     buildings = setting.buildings;
     figures = setting.figures;

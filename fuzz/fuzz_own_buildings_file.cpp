@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,9 +30,20 @@ void check(const std::vector<std::string>& services) {
     }
 }
 
+// The text's tables, none where it does not parse (a reading of the names
+// then adds none, as own_services of the text does). The five readings of
+// the names take them parsed once: parsing the same text again for each was
+// most of an input. The buildings' reading parses the text itself.
+using Tables = std::optional<std::vector<halvkit::core::DataTable>>;
+
+void services_from(const Tables& tables, std::vector<std::string>& services,
+                   std::vector<std::string>& warnings) {
+    if (tables) ta::own_services(services, "pack", *tables, warnings);
+}
+
 // The first reading: the list stays one a game can hold, and reading the
 // same text again adds no name.
-void first_reading(std::string_view text) {
+void first_reading(const Tables& tables) {
     static const std::vector<std::string> nearly_full = [] {
         std::vector<std::string> names;
         for (int i = 0; i < 48; ++i) names.push_back("other:s" + std::to_string(i));
@@ -39,11 +51,11 @@ void first_reading(std::string_view text) {
     }();
     for (std::vector<std::string> services : {std::vector<std::string>{}, nearly_full}) {
         std::vector<std::string> warnings;
-        ta::own_services(services, "pack", text, warnings);
+        services_from(tables, services, warnings);
         if (!tavro_fuzz::labelled(warnings, "pack/own_buildings.toml")) std::abort();
         check(services);
         const std::vector<std::string> once = services;
-        ta::own_services(services, "pack", text, warnings);
+        services_from(tables, services, warnings);
         if (services != once) std::abort();
     }
 }
@@ -124,10 +136,10 @@ void check(const Written& read, const Rules& before, const std::vector<std::stri
 }
 
 // The second reading, with the services of the text's first reading.
-void second_reading(std::string_view text, const Rules& before, Written& read) {
+void second_reading(std::string_view text, const Tables& tables, const Rules& before, Written& read) {
     std::vector<std::string> warnings;
     std::vector<std::string> services = before.services;
-    ta::own_services(services, "pack", text, warnings);
+    services_from(tables, services, warnings);
     read.buildings = before.buildings;
     read.own_buildings = before.own_buildings;
     ta::apply_own_buildings_file(read.buildings, read.own_buildings, "pack", text, warnings, before.goods, {},
@@ -140,13 +152,16 @@ void second_reading(std::string_view text, const Rules& before, Written& read) {
 }  // namespace own_buildings_fuzz
 
 // Any text, read for its service names into an empty list and into one that
-// is nearly full, and then for its buildings after harbour's.
+// is nearly full, and then for its buildings after harbour's; the names are
+// read from the text's tables, parsed once for their five readings.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tavro_fuzz::PackageFolder package("fuzz_own_buildings_file");
     static const own_buildings_fuzz::Rules before = own_buildings_fuzz::harbour_rules(package);
     static own_buildings_fuzz::Written read;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    own_buildings_fuzz::first_reading(text);
-    own_buildings_fuzz::second_reading(text, before, read);
+    own_buildings_fuzz::Tables tables;
+    if (auto parsed = halvkit::core::parse_data_file(text); parsed.ok()) tables = std::move(parsed).value();
+    own_buildings_fuzz::first_reading(tables);
+    own_buildings_fuzz::second_reading(text, tables, before, read);
     return 0;
 }

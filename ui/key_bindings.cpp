@@ -1,7 +1,7 @@
 #include "ui/key_bindings.h"
 
 #include <algorithm>
-#include <map>
+#include <span>
 #include <variant>
 
 #include "halvkit/core/ascii.h"
@@ -172,11 +172,7 @@ struct Slot {
     }
 
     static constexpr std::size_t kNumbers = 10;
-    static constexpr std::size_t kNameable = kContexts.size() * kKeyActionCount * kNumbers;
 };
-
-// The slots a text has named so far, by their index.
-using Seen = std::vector<bool>;
 
 // --- reading ---------------------------------------------------------------
 
@@ -255,6 +251,80 @@ Parsed parse_line(std::string_view line, const KeyBindings::KeyFromName& key_fro
     return Line{*slot, chord};
 }
 
+// Numbers to places in one open table, probed in a line: a reading looks up
+// the chord and the slot of every binding and line, and a tree made and
+// freed a node for each, a list for every nameable slot four thousand
+// entries. Keys are below 2^40, so the highest is the mark of a free cell.
+class PlaceTable {
+public:
+    explicit PlaceTable(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2) capacity *= 2;
+        cells_.assign(capacity, Cell{});
+    }
+
+    // The place under the key, `absent` when it has none.
+    std::size_t get(std::uint64_t key, std::size_t absent) const {
+        for (std::size_t i = home(key);; i = next(i)) {
+            if (cells_[i].key == key) return cells_[i].place;
+            if (cells_[i].key == kFree) return absent;
+        }
+    }
+
+    // Puts the place under the key, over the one it had.
+    void set(std::uint64_t key, std::size_t place) {
+        if ((count_ + 1) * 2 > cells_.size()) grow();
+        std::size_t i = home(key);
+        while (cells_[i].key != kFree && cells_[i].key != key) i = next(i);
+        if (cells_[i].key == kFree) ++count_;
+        cells_[i] = Cell{key, place};
+    }
+
+    void erase(std::uint64_t key) {
+        std::size_t hole = home(key);
+        while (cells_[hole].key != key) {
+            if (cells_[hole].key == kFree) return;
+            hole = next(hole);
+        }
+        // The cells behind it in its run move up into the hole where their
+        // home allows, so that no key stands behind a free cell.
+        for (std::size_t i = next(hole); cells_[i].key != kFree; i = next(i)) {
+            const std::size_t from_home = (i - home(cells_[i].key)) & mask();
+            if (from_home >= ((i - hole) & mask())) {
+                cells_[hole] = cells_[i];
+                hole = i;
+            }
+        }
+        cells_[hole] = Cell{};
+        --count_;
+    }
+
+private:
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+    struct Cell {
+        std::uint64_t key = kFree;
+        std::size_t place = 0;
+    };
+
+    std::size_t mask() const { return cells_.size() - 1; }
+    std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
+    std::size_t home(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & mask();
+    }
+
+    void grow() {
+        std::vector<Cell> old(cells_.size() * 2);
+        old.swap(cells_);
+        count_ = 0;
+        for (const Cell& cell : old) {
+            if (cell.key != kFree) set(cell.key, cell.place);
+        }
+    }
+
+    std::vector<Cell> cells_;
+    std::size_t count_ = 0;
+};
+
 // The bindings as a text's lines change them: the first line of a slot
 // empties it, and each chord is then bound. Removed bindings only lose their
 // mark, so that every line costs a few index look-ups whatever the length of
@@ -262,28 +332,33 @@ Parsed parse_line(std::string_view line, const KeyBindings::KeyFromName& key_fro
 class Rebinding {
 public:
     explicit Rebinding(const std::vector<KeyBinding>& start)
-        : first_in_slot_(Slot::kNameable, kNoEntry), seen_(Slot::kNameable, false) {
+        : by_chord_(start.size()), first_in_slot_(start.size()), seen_(start.size()) {
+        entries_.reserve(start.size());
+        alive_.reserve(start.size());
+        next_in_slot_.reserve(start.size());
         for (const KeyBinding& binding : start) append(binding);
     }
 
     // `line` names a slot that a line can name.
     void take(const Line& line) {
         const std::size_t slot = *line.slot.index();
-        if (!seen_[slot]) {
-            seen_[slot] = true;
+        if (seen_.get(slot, kNoEntry) == kNoEntry) {
+            seen_.set(slot, 0);
             empty_slot(slot);
         }
         if (!line.chord) return;
-        const auto taken = by_chord_.find(chord_key(line.slot.context, *line.chord));
-        if (taken != by_chord_.end()) {
-            alive_[taken->second] = false;
-            by_chord_.erase(taken);
+        const std::uint64_t key = chord_key(line.slot.context, *line.chord);
+        const std::size_t taken = by_chord_.get(key, kNoEntry);
+        if (taken != kNoEntry) {
+            alive_[taken] = false;
+            by_chord_.erase(key);
         }
         append(KeyBinding{line.slot.context, *line.chord, line.slot.action, line.slot.number});
     }
 
     std::vector<KeyBinding> result() const {
         std::vector<KeyBinding> kept;
+        kept.reserve(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             if (alive_[i]) kept.push_back(entries_[i]);
         }
@@ -291,12 +366,15 @@ public:
     }
 
 private:
+    // A chord already held keeps its entry: the start holds each chord of a
+    // context once, and a line's chord was dropped from its holder first.
     void append(const KeyBinding& binding) {
-        by_chord_.emplace(chord_key(binding.context, binding.chord), entries_.size());
+        const std::uint64_t key = chord_key(binding.context, binding.chord);
+        if (by_chord_.get(key, kNoEntry) == kNoEntry) by_chord_.set(key, entries_.size());
         std::size_t next = kNoEntry;
         if (const auto slot = Slot::of(binding).index()) {
-            next = first_in_slot_[*slot];
-            first_in_slot_[*slot] = entries_.size();
+            next = first_in_slot_.get(*slot, kNoEntry);
+            first_in_slot_.set(*slot, entries_.size());
         }
         next_in_slot_.push_back(next);
         entries_.push_back(binding);
@@ -306,25 +384,24 @@ private:
     // Every live entry of the slot ends dead with its chord dropped, in
     // whichever order the chain holds them.
     void empty_slot(std::size_t slot) {
-        for (std::size_t i = first_in_slot_[slot]; i != kNoEntry; i = next_in_slot_[i]) {
+        for (std::size_t i = first_in_slot_.get(slot, kNoEntry); i != kNoEntry; i = next_in_slot_[i]) {
             if (!alive_[i]) continue;
             alive_[i] = false;
             by_chord_.erase(chord_key(entries_[i].context, entries_[i].chord));
         }
-        first_in_slot_[slot] = kNoEntry;
+        first_in_slot_.erase(slot);
     }
 
     static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
     std::vector<KeyBinding> entries_;
     std::vector<bool> alive_;
-    std::map<std::uint64_t, std::size_t> by_chord_;
-    // Each slot's entries as a chain, the latest first: a list per nameable
-    // slot was over four thousand lists made and freed for every reading,
-    // half of the reading's time.
-    std::vector<std::size_t> first_in_slot_;
+    PlaceTable by_chord_;
+    // Each slot's entries as a chain, the latest first, its head under the
+    // slot's index.
+    PlaceTable first_in_slot_;
     std::vector<std::size_t> next_in_slot_;  // per entry
-    Seen seen_;
+    PlaceTable seen_;                        // the slots a line has named
 };
 
 // --- writing ---------------------------------------------------------------
@@ -342,32 +419,64 @@ std::string slot_prefix(KeyContext context, KeyAction action, std::uint8_t numbe
 }
 
 // Every slot's chords in binding order, and the slots in the order they first
-// occur.
-struct SlotChords {
-    std::vector<Slot> order;
-    std::map<std::uint32_t, std::vector<KeyChord>> chords;
-
+// occur. The chords lie in one list, a slot's together: a tree of a list for
+// each slot made two allocations for every slot of both sides at every
+// writing.
+class SlotChords {
+public:
     explicit SlotChords(const std::vector<KeyBinding>& list) {
-        for (const KeyBinding& binding : list) {
-            const Slot slot = Slot::of(binding);
-            auto [at, fresh] = chords.try_emplace(slot.key());
-            if (fresh) order.push_back(slot);
-            at->second.push_back(binding.chord);
+        // Each binding's slot and place, sorted: a slot's bindings stay in
+        // their order.
+        std::vector<std::pair<std::uint32_t, std::size_t>> keyed;
+        keyed.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) keyed.emplace_back(Slot::of(list[i]).key(), i);
+        std::sort(keyed.begin(), keyed.end());
+        chords_.reserve(list.size());
+        std::vector<std::pair<std::size_t, std::size_t>> firsts;  // a slot's first binding, its run
+        for (std::size_t k = 0; k < keyed.size();) {
+            const Run run{keyed[k].first, chords_.size(), 0};
+            firsts.emplace_back(keyed[k].second, runs_.size());
+            for (; k < keyed.size() && keyed[k].first == run.key; ++k)
+                chords_.push_back(list[keyed[k].second].chord);
+            runs_.push_back(run);
+            runs_.back().end = chords_.size();
         }
+        std::sort(firsts.begin(), firsts.end());
+        order.reserve(firsts.size());
+        for (const auto& first : firsts) order.push_back(Slot::of(list[first.first]));
     }
-    const std::vector<KeyChord>& of(const Slot& slot) const {
-        static const std::vector<KeyChord> kNone;
-        const auto at = chords.find(slot.key());
-        return at == chords.end() ? kNone : at->second;
+
+    bool has(const Slot& slot) const { return run_of(slot.key()) != nullptr; }
+    std::span<const KeyChord> of(const Slot& slot) const {
+        const Run* run = run_of(slot.key());
+        if (run == nullptr) return {};
+        return std::span<const KeyChord>(chords_).subspan(run->begin, run->end - run->begin);
     }
+
+    std::vector<Slot> order;
+
+private:
+    struct Run {
+        std::uint32_t key;
+        std::size_t begin;
+        std::size_t end;
+    };
+    const Run* run_of(std::uint32_t key) const {
+        const auto at = std::lower_bound(runs_.begin(), runs_.end(), key,
+                                         [](const Run& run, std::uint32_t k) { return run.key < k; });
+        return at == runs_.end() || at->key != key ? nullptr : &*at;
+    }
+
+    std::vector<KeyChord> chords_;
+    std::vector<Run> runs_;  // ascending by slot
 };
 
 // Both lists hold the same chords; neither holds one twice, since a slot
-// lies in one context.
-bool same_chords(const std::vector<KeyChord>& mine, const std::vector<KeyChord>& theirs, KeyContext context) {
+// lies in one context. `sorted` is room the calls share.
+bool same_chords(std::span<const KeyChord> mine, std::span<const KeyChord> theirs, KeyContext context,
+                 std::vector<std::uint64_t>& sorted) {
     if (mine.size() != theirs.size()) return false;
-    std::vector<std::uint64_t> sorted;
-    sorted.reserve(theirs.size());
+    sorted.clear();
     for (const KeyChord& chord : theirs) sorted.push_back(chord_key(context, chord));
     halvkit::core::sort_ascending(sorted);
     return std::all_of(mine.begin(), mine.end(), [&](const KeyChord& chord) {
@@ -521,13 +630,14 @@ std::string KeyBindings::write_changes(const KeyBindings& defaults, const KeyNam
     // The defaults' slots in their order, then the slots only these have.
     std::vector<Slot> slots = theirs.order;
     for (const Slot& slot : mine.order) {
-        if (!theirs.chords.contains(slot.key())) slots.push_back(slot);
+        if (!theirs.has(slot)) slots.push_back(slot);
     }
 
     std::string text;
+    std::vector<std::uint64_t> sorted;
     for (const Slot& slot : slots) {
-        const std::vector<KeyChord>& chords = mine.of(slot);
-        if (same_chords(chords, theirs.of(slot), slot.context)) continue;
+        const std::span<const KeyChord> chords = mine.of(slot);
+        if (same_chords(chords, theirs.of(slot), slot.context, sorted)) continue;
         const std::string prefix = slot_prefix(slot.context, slot.action, slot.number,
                                                slot.number != 0 || group_action(slot.action));
         if (chords.empty()) text += prefix + " = none\n";

@@ -33,22 +33,44 @@ struct FileText {
     operator std::string_view() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
-// One data file of one package, read whole; none when it is missing or cannot
-// be read, which is no fault: the package brings nothing of that kind.
-std::optional<FileText> package_file_text(const assets::ModPackage& package, std::string_view name) {
-    if (!assets::safe_package_path(name)) return std::nullopt;
-    auto bytes = hc::read_file_if_there(package.folder, name);
-    if (!bytes) return std::nullopt;
-    return FileText{std::move(*bytes)};
+using PackageList = std::span<const assets::ModPackage>;
+
+// The packages of one loading and where their data files come from; a
+// package's file is read anew for each pass that wants it.
+class PackageFiles {
+public:
+    PackageFiles(PackageList list, const PackageFileReader& read) : list_(list), read_(read) {}
+
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+    std::size_t size() const { return list_.size(); }
+    const assets::ModPackage& operator[](std::size_t i) const { return list_[i]; }
+
+    // One data file of one package, whole; none when the package brings no
+    // such file.
+    std::optional<FileText> text(const assets::ModPackage& package, std::string_view name) const {
+        auto bytes = read_(package, name);
+        if (!bytes) return std::nullopt;
+        return FileText{std::move(*bytes)};
+    }
+
+private:
+    PackageList list_;
+    const PackageFileReader& read_;
+};
+
+// The packages' folders, for the loaders that take no other source.
+const PackageFileReader& on_disk() {
+    static const PackageFileReader reader = read_package_file;
+    return reader;
 }
 
-using PackageFiles = std::span<const assets::ModPackage>;
 using Reader = std::function<void(const assets::ModPackage&, std::string_view)>;
 
 // One pass: the file of every package, in load order, each read anew.
-void read_each(PackageFiles packages, std::string_view name, const Reader& reader) {
+void read_each(const PackageFiles& packages, std::string_view name, const Reader& reader) {
     for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, name)) reader(package, *text);
+        if (const auto text = packages.text(package, name)) reader(package, *text);
     }
 }
 
@@ -63,23 +85,33 @@ struct Loading {
     std::vector<std::optional<FileText>> own_buildings;
 };
 
-// The icons' warnings are the game screen's to report, from its own call.
-void read_icons(PackageFiles packages, Loading& loading) {
-    std::vector<std::string> ignored;
-    loading.icons = load_package_icons(packages, ignored);
+// The built-in icons, then the packages'.
+std::vector<assets::PackageIcon> icons_of(const PackageFiles& packages, std::vector<std::string>& warnings) {
+    std::vector<assets::PackageIcon> icons = ui::builtin_icons();
+    for (const assets::ModPackage& package : packages) {
+        if (const auto text = packages.text(package, "icons.toml"))
+            assets::apply_icons_file(icons, package.id, package.folder, *text, warnings);
+    }
+    return icons;
 }
 
-void read_goods(PackageFiles packages, ModRules& rules, const Loading& loading,
+// The icons' warnings are the game screen's to report, from its own call.
+void read_icons(const PackageFiles& packages, Loading& loading) {
+    std::vector<std::string> ignored;
+    loading.icons = icons_of(packages, ignored);
+}
+
+void read_goods(const PackageFiles& packages, ModRules& rules, const Loading& loading,
                 std::vector<std::string>& warnings) {
     read_each(packages, "goods.toml", [&](const assets::ModPackage& package, std::string_view text) {
         assets::apply_goods_file(rules.goods, package.id, text, warnings, loading.icons);
     });
 }
 
-void read_service_names(PackageFiles packages, Loading& loading, std::vector<std::string>& warnings) {
+void read_service_names(const PackageFiles& packages, Loading& loading, std::vector<std::string>& warnings) {
     loading.own_buildings.reserve(packages.size());
     for (const assets::ModPackage& package : packages) {
-        loading.own_buildings.push_back(package_file_text(package, "own_buildings.toml"));
+        loading.own_buildings.push_back(packages.text(package, "own_buildings.toml"));
         if (const auto& text = loading.own_buildings.back())
             assets::own_services(loading.services, package.id, *text, warnings);
     }
@@ -87,7 +119,7 @@ void read_service_names(PackageFiles packages, Loading& loading, std::vector<std
 
 // The classes (levels) become the result only once a package changed them:
 // an empty list leaves the building table's.
-void read_classes(PackageFiles packages, const assets::BuildingTable& buildings, ModRules& rules,
+void read_classes(const PackageFiles& packages, const assets::BuildingTable& buildings, ModRules& rules,
                   Loading& loading, std::vector<std::string>& warnings) {
     loading.classes = buildings.classes;
     bool changed = false;
@@ -98,7 +130,7 @@ void read_classes(PackageFiles packages, const assets::BuildingTable& buildings,
     if (changed) rules.classes = loading.classes;
 }
 
-void read_levels(PackageFiles packages, const assets::BuildingTable& buildings, ModRules& rules,
+void read_levels(const PackageFiles& packages, const assets::BuildingTable& buildings, ModRules& rules,
                  Loading& loading, std::vector<std::string>& warnings) {
     loading.levels = buildings.levels;
     bool changed = false;
@@ -121,23 +153,23 @@ void check_samples(std::span<assets::PackageSound> added, std::vector<std::strin
 
 // One package's images and what draws from them, then its music and sounds,
 // before the next package's: images see only those of the packages so far.
-void read_images_and_sounds(PackageFiles packages, const assets::BuildingTable& buildings,
+void read_images_and_sounds(const PackageFiles& packages, const assets::BuildingTable& buildings,
                             const assets::FigureTable& figures, ModRules& rules,
                             std::vector<std::string>& warnings) {
     for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, "graphics.toml"))
+        if (const auto text = packages.text(package, "graphics.toml"))
             assets::apply_graphics_file(rules.images, package.id, package.folder, *text, warnings);
-        if (const auto text = package_file_text(package, "figure_images.toml"))
+        if (const auto text = packages.text(package, "figure_images.toml"))
             assets::apply_figure_images_file(rules.figure_looks, package.id, *text, rules.images, figures,
                                              warnings);
-        if (const auto text = package_file_text(package, "building_images.toml"))
+        if (const auto text = packages.text(package, "building_images.toml"))
             assets::apply_building_images_file(rules.building_images, package.id, *text, rules.images,
                                                buildings, warnings);
-        if (const auto text = package_file_text(package, "flags.toml"))
+        if (const auto text = packages.text(package, "flags.toml"))
             assets::apply_flags_file(rules.flags, package.id, *text, rules.images, warnings);
-        if (const auto text = package_file_text(package, "music.toml"))
+        if (const auto text = packages.text(package, "music.toml"))
             audio::apply_music_file(rules.music, package.id, package.folder, *text, warnings);
-        if (const auto text = package_file_text(package, "sounds.toml")) {
+        if (const auto text = packages.text(package, "sounds.toml")) {
             const std::size_t before = rules.sounds.size();
             assets::apply_sounds_file(rules.sounds, package.id, package.folder, *text, warnings);
             check_samples(std::span(rules.sounds).subspan(before), warnings);
@@ -146,7 +178,7 @@ void read_images_and_sounds(PackageFiles packages, const assets::BuildingTable& 
 }
 
 // The package figures see the images and sounds of every package.
-void read_own_figures(PackageFiles packages, assets::FigureTable& figures, ModRules& rules,
+void read_own_figures(const PackageFiles& packages, assets::FigureTable& figures, ModRules& rules,
                       std::vector<std::string>& warnings) {
     read_each(packages, "own_figures.toml", [&](const assets::ModPackage& package, std::string_view text) {
         assets::apply_own_figures_file(figures, rules.own_figures, package.id, text, warnings, rules.images,
@@ -156,7 +188,7 @@ void read_own_figures(PackageFiles packages, assets::FigureTable& figures, ModRu
 
 // The second pass over own_buildings.toml: the buildings themselves, which
 // see every good, class, level, image, figure and sound.
-void read_own_buildings(PackageFiles packages, assets::BuildingTable& buildings,
+void read_own_buildings(const PackageFiles& packages, assets::BuildingTable& buildings,
                         const assets::FigureTable& figures, ModRules& rules, const Loading& loading,
                         std::vector<std::string>& warnings) {
     for (std::size_t p = 0; p < packages.size(); ++p) {
@@ -184,21 +216,22 @@ void check_unit_icons(const ModRules& rules, const Loading& loading, std::vector
 
 // Each package's factions and balance numbers, then its values, which see
 // every package building and figure.
-void read_factions_and_values(PackageFiles packages, ModRules& rules, std::vector<std::string>& warnings) {
+void read_factions_and_values(const PackageFiles& packages, ModRules& rules,
+                              std::vector<std::string>& warnings) {
     for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, "factions.toml"))
+        if (const auto text = packages.text(package, "factions.toml"))
             sim::apply_faction_file(rules.factions, package.id, *text, warnings, &rules.faction_replacements);
-        if (const auto text = package_file_text(package, "balance.toml"))
+        if (const auto text = packages.text(package, "balance.toml"))
             sim::apply_balance_file(rules.balance, package.id, *text, warnings);
-        if (const auto text = package_file_text(package, "buildings.toml"))
+        if (const auto text = packages.text(package, "buildings.toml"))
             sim::apply_buildings_file(rules.balance, package.id, *text, warnings, rules.own_buildings);
-        if (const auto text = package_file_text(package, "figures.toml"))
+        if (const auto text = packages.text(package, "figures.toml"))
             sim::apply_figures_file(rules.balance, package.id, *text, warnings, rules.own_figures);
     }
 }
 
-void read_computer_plans(PackageFiles packages, const assets::BuildingTable& buildings, ModRules& rules,
-                         std::vector<std::string>& warnings) {
+void read_computer_plans(const PackageFiles& packages, const assets::BuildingTable& buildings,
+                         ModRules& rules, std::vector<std::string>& warnings) {
     sim::Balance& balance = rules.balance;
     read_each(packages, "slots.toml", [&](const assets::ModPackage& package, std::string_view text) {
         sim::apply_slots_file(balance.computer_slots, package.id, text, warnings, rules.goods,
@@ -210,7 +243,7 @@ void read_computer_plans(PackageFiles packages, const assets::BuildingTable& bui
     });
 }
 
-void read_climates(PackageFiles packages, const assets::BuildingTable& buildings, ModRules& rules,
+void read_climates(const PackageFiles& packages, const assets::BuildingTable& buildings, ModRules& rules,
                    std::vector<std::string>& warnings) {
     read_each(packages, "climates.toml", [&](const assets::ModPackage& package, std::string_view text) {
         sim::apply_climates_file(rules.balance.climates, package.id, text, warnings, &buildings,
@@ -220,8 +253,21 @@ void read_climates(PackageFiles packages, const assets::BuildingTable& buildings
 
 }  // namespace
 
-ModRules load_mod_rules(PackageFiles packages, assets::BuildingTable& buildings, assets::FigureTable& figures,
-                        std::vector<std::string>& warnings) {
+std::optional<std::vector<std::uint8_t>> read_package_file(const assets::ModPackage& package,
+                                                           std::string_view name) {
+    if (!assets::safe_package_path(name)) return std::nullopt;
+    return hc::read_file_if_there(package.folder, name);
+}
+
+ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                        assets::FigureTable& figures, std::vector<std::string>& warnings) {
+    return load_mod_rules(packages, buildings, figures, warnings, on_disk());
+}
+
+ModRules load_mod_rules(std::span<const assets::ModPackage> list, assets::BuildingTable& buildings,
+                        assets::FigureTable& figures, std::vector<std::string>& warnings,
+                        const PackageFileReader& read_file) {
+    const PackageFiles packages(list, read_file);
     ModRules rules;
     Loading loading;
     read_icons(packages, loading);
@@ -243,42 +289,38 @@ ModRules load_mod_rules(PackageFiles packages, assets::BuildingTable& buildings,
 
 std::vector<assets::PackageIcon> load_package_icons(std::span<const assets::ModPackage> packages,
                                                     std::vector<std::string>& warnings) {
-    std::vector<assets::PackageIcon> icons = ui::builtin_icons();
-    for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, "icons.toml"))
-            assets::apply_icons_file(icons, package.id, package.folder, *text, warnings);
-    }
-    return icons;
+    return icons_of(PackageFiles(packages, on_disk()), warnings);
 }
 
-std::vector<assets::PackageArms> load_package_arms(std::span<const assets::ModPackage> packages,
+std::vector<assets::PackageArms> load_package_arms(std::span<const assets::ModPackage> list,
                                                    std::span<const assets::PackageIcon> icons,
                                                    std::vector<std::string>& warnings) {
+    const PackageFiles packages(list, on_disk());
     std::vector<assets::PackageArms> arms;
-    for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, "arms.toml"))
-            assets::apply_arms_file(arms, package.id, *text, icons, warnings);
-    }
+    read_each(packages, "arms.toml", [&](const assets::ModPackage& package, std::string_view text) {
+        assets::apply_arms_file(arms, package.id, text, icons, warnings);
+    });
     return arms;
 }
 
-std::vector<assets::InterfaceSprite> load_package_interface(std::span<const assets::ModPackage> packages,
+std::vector<assets::InterfaceSprite> load_package_interface(std::span<const assets::ModPackage> list,
                                                             std::span<const assets::PackageIcon> icons,
                                                             bool reissue,
                                                             std::vector<std::string>& warnings) {
+    const PackageFiles packages(list, on_disk());
     std::vector<assets::InterfaceSprite> sprites;
-    for (const assets::ModPackage& package : packages) {
-        if (const auto text = package_file_text(package, "interface.toml"))
-            assets::apply_interface_file(sprites, package.id, *text, icons, warnings);
-    }
+    read_each(packages, "interface.toml", [&](const assets::ModPackage& package, std::string_view text) {
+        assets::apply_interface_file(sprites, package.id, text, icons, warnings);
+    });
     // The tables replace one another by the numbers they give, so the
     // edition's numbers are taken only once all are read.
     assets::use_edition(sprites, reissue);
     return sprites;
 }
 
-std::vector<sim::PackageLandscape> load_package_landscapes(std::span<const assets::ModPackage> packages,
+std::vector<sim::PackageLandscape> load_package_landscapes(std::span<const assets::ModPackage> list,
                                                            std::vector<std::string>& warnings) {
+    const PackageFiles packages(list, on_disk());
     std::vector<sim::PackageLandscape> landscapes;
     read_each(packages, "landscapes.toml", [&](const assets::ModPackage& package, std::string_view text) {
         sim::apply_landscapes_file(landscapes, package.id, text, warnings);

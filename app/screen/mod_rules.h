@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/building_table.h"
@@ -49,6 +53,18 @@ struct ModRules {
 // nothing; each fault of a file is a warning.
 ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
                         assets::FigureTable& figures, std::vector<std::string>& warnings);
+// Where a loading takes a package's data file from: its bytes, none when the
+// package brings no such file. By default the package's folder
+// (read_package_file); a caller that holds a package's files in memory hands
+// them over without writing them out. Pictures and sounds a file names are
+// read from the package's folder either way.
+using PackageFileReader = std::function<std::optional<std::vector<std::uint8_t>>(
+    const assets::ModPackage& package, std::string_view name)>;
+std::optional<std::vector<std::uint8_t>> read_package_file(const assets::ModPackage& package,
+                                                           std::string_view name);
+ModRules load_mod_rules(std::span<const assets::ModPackage> packages, assets::BuildingTable& buildings,
+                        assets::FigureTable& figures, std::vector<std::string>& warnings,
+                        const PackageFileReader& read_file);
 // The loaders below read one file of every package, in load order; a missing
 // or unreadable file adds nothing, and each fault of a file is a warning.
 // The built-in icons, then the packages' ("icons.toml").

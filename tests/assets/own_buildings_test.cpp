@@ -60,6 +60,14 @@ TEST(OwnServices, CollectTheFullIdsOfServicesOnce) {
         ta::own_services(services, "pack", c.text, warnings);
         EXPECT_EQ(services, c.services);
         EXPECT_EQ(warnings, c.warnings);
+
+        // Its tables, parsed by the caller, read the same.
+        const auto tables = halvkit::core::parse_data_file(c.text);
+        std::vector<std::string> from_tables = c.before;
+        std::vector<std::string> table_warnings;
+        if (tables.ok()) ta::own_services(from_tables, "pack", tables.value(), table_warnings);
+        EXPECT_EQ(from_tables, c.services);
+        EXPECT_EQ(table_warnings, c.warnings);
     }
 }
 

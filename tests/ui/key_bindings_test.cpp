@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/ui/key_fixtures.h"
@@ -419,6 +420,44 @@ TEST(KeyBindingsFile, TheProgramsFileReadOverTheDefaultsGivesTheSameKeys) {
                 }
             }
         }
+    }
+}
+
+// Long texts read over the defaults change the list as the same changes made
+// one by one do: a slot's first line empties it, and each key is then bound,
+// taken from whatever had it in that context. Few slots and many lines, so
+// that keys move back and forth and slots are named again; the changes
+// written back then read over fresh defaults give every slot its keys again.
+TEST(KeyBindingsFile, LongTextsChangeTheListAsBindingOneByOneDoes) {
+    const KeyBindings defaults = default_like_bindings();
+    constexpr KeyAction kActions[] = {
+        KeyAction::scroll_up,    KeyAction::speed_up,      KeyAction::cancel, KeyAction::group_store,
+        KeyAction::group_recall, KeyAction::demolish_tool, KeyAction::stop,   KeyAction::editor_bookmark_go};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomKeys random(seed);
+        KeyBindings expected = defaults;
+        std::set<std::tuple<KeyContext, KeyAction, std::uint8_t>> named;
+        std::string text;
+        for (std::uint32_t i = random.below(500); i > 0; --i) {
+            const auto context = static_cast<KeyContext>(random.below(4));
+            const KeyAction action = kActions[random.below(static_cast<std::uint32_t>(std::size(kActions)))];
+            const auto number = static_cast<std::uint8_t>(random.below(3));
+            const bool none = random.below(8) == 0;
+            const KeyChord chord = random.chord();
+            text += std::string(KeyBindings::context_name(context)) + ' ' +
+                    std::string(KeyBindings::name(action)) + ' ' + std::to_string(number) + " = " +
+                    (none ? std::string("none") : KeyBindings::chord_text(chord, test_key_name)) + '\n';
+            if (named.insert({context, action, number}).second) expected.unbind(context, action, number);
+            if (!none) expected.bind(context, chord, action, number);
+        }
+        KeyBindings read_back = defaults;
+        EXPECT_TRUE(read(read_back, text).empty());
+        ASSERT_EQ(read_back.list(), expected.list()) << text;
+
+        KeyBindings again = defaults;
+        EXPECT_TRUE(read(again, read_back.write_changes(defaults, test_key_name)).empty());
+        EXPECT_EQ(tavro_test::chords_by_slot(again), tavro_test::chords_by_slot(read_back));
     }
 }
 

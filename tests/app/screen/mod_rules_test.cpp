@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/mod_package.h"
@@ -400,6 +405,62 @@ TEST(ModRules, TheSamplePackagesGiveTheirRulesAndOneWarning) {
     EXPECT_EQ(warm.ground, (std::vector<std::uint32_t>{22702, 22722, 22728}));
     EXPECT_EQ(warm.share_in("archipelago"), 50);
     EXPECT_EQ(warm.share_in("giants"), 0);
+}
+
+// A loading that takes the data files from elsewhere reads them as it reads
+// the folders: harbour's files handed over from memory (its pictures and
+// sounds still read from its folder) give the same rules and warnings, each
+// file of each package is asked for once, and a source without any file
+// loads as no package does, whatever the folders hold.
+TEST(ModRules, DataFilesHandedOverLoadAsFromTheFolders) {
+    tavro_test::TempFolder temp{"mod_rules_reader"};
+    ASSERT_TRUE(halvwrite::write_sample_packages(temp.path / "mods").ok());
+    Lines warnings;
+    const std::vector<assets::ModPackage> packages =
+        assets::load_mod_packages(temp.path / "mods", warnings, {});
+    ASSERT_EQ(packages.size(), 3u);
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> harbour;
+    for (const halvwrite::PackageFileBytes& file : halvwrite::sample_harbour_files()) {
+        if (file.path.find('/') == std::string::npos) harbour.emplace(file.path, file.bytes);
+    }
+    ASSERT_GT(harbour.size(), 10u);
+    Lines asked;
+    const PackageFileReader from_memory = [&](const assets::ModPackage& package, std::string_view name) {
+        asked.push_back(package.id + "/" + std::string(name));
+        if (package.id != "harbour") return read_package_file(package, name);
+        const auto at = harbour.find(name);
+        return at == harbour.end() ? std::nullopt : std::optional<std::vector<std::uint8_t>>(at->second);
+    };
+    const PackageFileReader nothing = [](const assets::ModPackage&, std::string_view) {
+        return std::optional<std::vector<std::uint8_t>>();
+    };
+
+    Tables folders_tables;
+    Lines folders_warnings;
+    const ModRules folders =
+        load_mod_rules(packages, folders_tables.buildings, folders_tables.figures, folders_warnings);
+    Tables memory_tables;
+    Lines memory_warnings;
+    const ModRules memory = load_mod_rules(packages, memory_tables.buildings, memory_tables.figures,
+                                           memory_warnings, from_memory);
+    EXPECT_EQ(summary(memory), summary(folders));
+    EXPECT_EQ(memory_warnings, folders_warnings);
+    EXPECT_EQ(memory_tables.buildings.types.size(), folders_tables.buildings.types.size());
+    EXPECT_EQ(memory_tables.figures.types.size(), folders_tables.figures.types.size());
+    EXPECT_EQ(asked.size(), 3u * 19u);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "harbour/own_buildings.toml"), asked.end());
+
+    Tables none_tables;
+    Lines none_warnings;
+    const ModRules none =
+        load_mod_rules(packages, none_tables.buildings, none_tables.figures, none_warnings, nothing);
+    Tables initial_tables;
+    const ModRules initial = load_mod_rules({}, initial_tables.buildings, initial_tables.figures, warnings);
+    EXPECT_EQ(summary(none), summary(initial));
+    EXPECT_TRUE(none_warnings.empty());
+    EXPECT_EQ(none_tables.buildings.types.size(), initial_tables.buildings.types.size());
 }
 
 }  // namespace
