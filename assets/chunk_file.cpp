@@ -3,6 +3,7 @@
 #include "halvkit/core/byte_io.h"
 #include "halvkit/core/files.h"
 #include "halvkit/core/little_endian.h"
+#include "halvkit/core/untraced.h"
 
 namespace tavro::assets {
 
@@ -50,7 +51,8 @@ const Chunk* ChunkFile::find(std::string_view name) const {
     return nullptr;
 }
 
-std::uint32_t payload_checksum(std::span<const std::uint8_t> payload) {
+// Untraced: its loop follows the payload's length alone.
+HALVKIT_UNTRACED std::uint32_t payload_checksum(std::span<const std::uint8_t> payload) {
     // Whole words only, each loaded at once: a file's every payload is
     // summed, word by word, whenever it is written.
     std::uint32_t sum = 0;

@@ -5,6 +5,7 @@
 
 #include "halvkit/core/ascii.h"
 #include "halvkit/core/files.h"
+#include "halvkit/core/folder_listings.h"
 #include "halvkit/core/text_encoding.h"
 
 namespace tavro::assets {
@@ -64,6 +65,14 @@ std::string environment_language() {
         if (!language.empty() && language != "c" && language != "posix") return language;
     }
     return {};
+}
+
+// The folders resolve lists, kept for the process while each stays the
+// same: a world's plan asks for native variants the installation may lack
+// for each of its islands, and every start asks again.
+hc::FolderListings& kept_listings() {
+    static hc::FolderListings listings;
+    return listings;
 }
 
 // The "drive_c" folder that holds the installation, walking up from it.
@@ -168,12 +177,13 @@ std::string GameDirectory::text_language() const {
 }
 
 std::optional<fs::path> GameDirectory::resolve(std::string_view name) const {
+    const auto find = [&](const fs::path& folder) { return kept_listings().find(folder, name); };
     if (!language_path.empty()) {
-        if (auto found = hc::find_case_insensitive(language_path, name)) return found;
+        if (auto found = find(language_path)) return found;
     }
-    if (auto found = hc::find_case_insensitive(root, name)) return found;
+    if (auto found = find(root)) return found;
     if (!keepsake_path.empty()) {
-        if (auto found = hc::find_case_insensitive(keepsake_path, name)) return found;
+        if (auto found = find(keepsake_path)) return found;
     }
     return resolve_named_scenario(name);
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "assets/building_table.h"
 #include "assets/cod.h"
@@ -76,7 +77,10 @@ void fight(const ts::World& world, const ta::FigureTable& figures, const tr::Wor
         s.figure = number;
         s.pose = static_cast<std::uint8_t>(n % 5);
         s.activity = static_cast<std::uint8_t>(n % 7);
-        battle.add_soldier(s);
+        const std::int32_t soldier_x = s.x;
+        const std::int32_t soldier_y = s.y;
+        // Moved in, as copies each allocated their lists again.
+        battle.add_soldier(std::move(s));
         ts::Tower t;
         t.x = static_cast<std::uint16_t>(n);
         t.figure = number;
@@ -87,13 +91,13 @@ void fight(const ts::World& world, const ta::FigureTable& figures, const tr::Wor
         ship.figure = number;
         ship.direction = static_cast<std::uint8_t>(n % 8);
         ship.sunk = n % 2 == 0;
-        battle.add_ship(ship);
+        battle.add_ship(std::move(ship));
         ts::MilitaryEvent hit;
         hit.kind = ts::MilitaryEvent::Kind::shot_landed;
         hit.subject.kind = static_cast<std::uint8_t>(n % 7);
         hit.figure = number;
-        hit.x = s.x;
-        hit.y = s.y;
+        hit.x = soldier_x;
+        hit.y = soldier_y;
         events.push_back(hit);
         ts::MilitaryEvent fired;
         fired.actor.kind = ts::Target::kBuilding;
@@ -101,7 +105,7 @@ void fight(const ts::World& world, const ta::FigureTable& figures, const tr::Wor
         events.push_back(fired);
         ts::ShipEvent shot;
         shot.kind = ts::ShipEvent::Kind::cannons_fired;
-        shot.ship = ship.id;
+        shot.ship = static_cast<std::uint32_t>(n + 1);
         shot.detail = static_cast<std::uint8_t>(n);
         shots.push_back(shot);
         (void)tr::wreck_frame(figures.types[n], n * 977);
@@ -179,6 +183,8 @@ void ambient_frames(const ta::FigureTable& figures, std::size_t count, const tr:
     tr::Ambient ambient(5000);
     fair.world.time_ms = 0;
     ambient.tick(fair.world, fair.table, figures);
+    ambient.walkers.reserve(ambient.walkers.size() + count);
+    ambient.creatures.reserve(ambient.creatures.size() + count);
     for (std::size_t n = 0; n < count; ++n) {
         const auto number = static_cast<std::uint16_t>(n);
         tr::Ambient::Walker w;
@@ -188,7 +194,7 @@ void ambient_frames(const ta::FigureTable& figures, std::size_t count, const tr:
         w.times = {0, 300, 600};
         w.end = 200000;
         w.state.anim = static_cast<std::uint8_t>(n % 3);
-        ambient.walkers.push_back(w);
+        ambient.walkers.push_back(std::move(w));
         tr::Ambient::Creature c;
         c.figure = number;
         c.x = 15.5;

@@ -14,12 +14,15 @@
 // plans the ordered ship's way (the planner's window and its plans per tick
 // bound that search) or starts the yard's work, the second moves it on;
 // hashing the whole game around every order cost more than the orders
-// themselves.
+// themselves. Each input's fleet is handed one sea planner kept for the run,
+// as a game keeps its fleet's between plans: a new one allocated, zeroed and
+// first touched its window and cost lists for every input that sails.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -105,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ts::Simulation game(world, sample.buildings, sample.figures, ts::Rules{},
                         ts::Simulation::LentSeaMap{sea});
     game.keep_block_hashes(start_blocks);
+    static ts::SeaPlanner planner;
+    game.fleet.planner = std::move(planner);
     // The records after one order are those before the next.
     std::optional<Fleetwide> before;
     tavro_fuzz::decode_orders(data, size, [&](const ts::Command& order) {
@@ -121,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!fleet_sound(world)) std::abort();
     }
     if (!ts::validate(world).ok() || !game.block_hashes_in_step()) std::abort();
+    planner = std::move(game.fleet.planner);
     return 0;
 }

@@ -4,6 +4,15 @@
 // 10th error, its state saves (and restores into a second host), and the game
 // goes on with a state hash the Simulation keeps equal to one made afresh.
 //
+// The game is a small one cut from the sample: its first two islands, with
+// the person's town, the computer's and the natives' village (the three kinds
+// of player the scripts tell apart), every player, and each player's first
+// ship. The script API's reach is the same: every seed's calls find what they
+// found in the whole sample (the same notes and errors, but for the count of
+// ships), and the pirates' island, the free island and the other five ships
+// (whose plans and records were a fifth of the seeds' time) were only more
+// to tick, hash and give back for every input.
+//
 // The game was played on once per process past its ships' first route plans
 // to one tick before a whole second, and each input's Simulation reads the
 // sea map made once for it: the first tick sends the script on_start, the
@@ -23,11 +32,11 @@
 // saved a state: one that saved none has nothing to restore, and the second
 // host would only run its chunk again, its game calls refused outside a tick.
 //
-// Where an input's time goes, measured last: the two ticks a quarter, the
-// sandbox made and its chunk run a quarter (the chunk two fifths of that),
-// the whole-game hash a fifth, the Simulation made, restored and let go a
-// sixth, the World given back a tenth (half of it comparing its grid);
-// libFuzzer's own count of the features an input reached is a quarter of the
+// Where a one-line chunk's time goes, measured last, over the cut game: the
+// whole-game hash over a quarter, the Simulation made, restored and let go a
+// quarter, the host made and let go a sixth, the two ticks a seventh, the
+// World given back a tenth (half of it comparing its grid); while fuzzing,
+// libFuzzer's own count of the features an input reached is a third of the
 // run. The hash's costly sections (the fleet, the computers' state, the
 // ledgers, the towns, the diplomacy) are all ones the ticks or the script may
 // change, so none is hashed once per process. The hash's stores and version
@@ -37,17 +46,21 @@
 // input. The events handed to the script are copied only for the kinds that
 // have some.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "fuzz/sample_game_cut.h"
 #include "fuzz/sample_game_runs.h"
 #include "fuzz/sample_game_world.h"
 #include "script/game_scripts.h"
 #include "sim/simulation.h"
+#include "tools/halvwrite/sample_game.h"
 #include "tools/halvwrite/sample_install.h"
 
 namespace ts = tavro::sim;
@@ -59,10 +72,22 @@ constexpr std::uint32_t kFuzzGameScriptsLeadIn = 20;
 constexpr std::uint32_t kFuzzGameScriptsTicks = 2;
 constexpr std::uint64_t kFuzzGameScriptsInstructions = 50000;
 
+// The sample game on its first two islands with each player's first ship
+// (see the first comment): a player with a ship stays in the game.
+halvwrite::SampleGame scripts_game() {
+    halvwrite::SampleGame game = halvwrite::sample_game();
+    tavro_fuzz::keep_islands(game, {1, halvwrite::kSampleSecondIsland});
+    std::array<bool, 256> has_ship{};
+    std::erase_if(game.ships, [&has_ship](const tavro::assets::ShipRecord& ship) {
+        return std::exchange(has_ship[ship.owner], true);
+    });
+    return game;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text());
+    static const tavro_fuzz::SampleGameWorld sample(halvwrite::minimal_figuren_text(), scripts_game());
     static const ts::SeaMap sea = tavro_fuzz::sample_sea_map(sample);
     static ts::World under_way = [] {
         ts::World w = *sample.world;

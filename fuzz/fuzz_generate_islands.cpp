@@ -24,9 +24,13 @@
 // by the generator and again by the loader in every input, and the native
 // template again whenever an input changes it; a template file whose stamp
 // has settled is looked at instead of read again; a native variant laid over
-// its template is made once for as long as both stay the same. What the
-// loader lays over a template (a native island's village) is made anew in
-// every input.
+// its template is made once for as long as both stay the same, and the
+// generator's islands read those maps and the templates' tiles where they
+// lie instead of copying them; a name the installation lacks (a native
+// variant for each island the plan could give a village) is looked for in
+// the installation's folders as last listed, with one status of each,
+// while they stay the same. What the loader lays over a template (a native
+// island's village) is made anew in every input.
 
 #include <unistd.h>
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,8 @@
 #include "assets/chunk_file.h"
 #include "assets/cod.h"
 #include "assets/game_directory.h"
-#include "assets/game_state.h"
 #include "assets/island_file.h"
+#include "fuzz/sample_game_cut.h"
 #include "fuzz/scratch_file.h"
 #include "sim/world/load_world.h"
 #include "sim/world/validate.h"
@@ -36,33 +37,14 @@ namespace ta = tavro::assets;
 
 namespace {
 
-// Drops the records of every island but `number` from a list that names islands.
-template <typename Records>
-void island_template_keep_only(Records& records, std::uint16_t number) {
-    if constexpr (requires { records.front().island; }) {
-        std::erase_if(records, [number](const auto& record) { return record.island != number; });
-    }
-}
-
 // The sample game on the template, cut down to the island that names it and
 // the game state on that island: the other islands take nothing from the
 // template, and loading them was most of an input's time.
 halvwrite::SampleGame island_template_game() {
     halvwrite::SampleGame game = halvwrite::sample_game_on_template();
-    std::erase_if(game.islands, [](const ta::Island& island) { return island.header.no_template; });
-    const std::uint16_t number = game.islands.front().header.number;
-    ta::GameState& state = game.state;
-    island_template_keep_only(state.cities, number);
-    island_template_keep_only(state.warehouses, number);
-    island_template_keep_only(state.productions, number);
-    island_template_keep_only(state.animals, number);
-    island_template_keep_only(state.soldiers, number);
-    island_template_keep_only(state.growing, number);
-    island_template_keep_only(state.consumption, number);
-    island_template_keep_only(state.houses, number);
-    island_template_keep_only(state.shipyards, number);
-    island_template_keep_only(state.military, number);
-    island_template_keep_only(state.towers, number);
+    const auto named = std::find_if(game.islands.begin(), game.islands.end(),
+                                    [](const ta::Island& island) { return !island.header.no_template; });
+    tavro_fuzz::keep_islands(game, {named->header.number});
     return game;
 }
 

@@ -2,13 +2,16 @@
 // field any value, at any position) on a small world of two islands with a
 // town, then 100 ticks of combat and land forces: nothing reads out of
 // bounds, no soldier marked for removal outlives a tick, the damage clock
-// stays below its period and no tick makes more than eight plans.
+// stays below its period and no tick makes more than eight plans. The
+// soldiers' land planner is kept for the run, as a game keeps it between
+// plans: a new one allocated its window's lists anew for every input.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halvkit/core/byte_io.h"
@@ -185,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ts::Rules rules;
     ts::Combat combat(world, ground.table, ground.figures);
     ts::Military military(world, ground.table, ground.figures, rules, combat);
+    static ts::LandPlanner planner;
+    military.planner = std::move(planner);
     military.update_towers(0);
     std::vector<ts::ConstructionEvent> out;
     for (int tick = 0; tick < 100; ++tick) {
@@ -200,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    planner = std::move(military.planner);
     return 0;
 }

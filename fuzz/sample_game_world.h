@@ -1,8 +1,8 @@
 #pragma once
 
 // The sample game as the fuzz targets of orders start from: its buildings,
-// the figures of a figure table's text, and its World loaded without an
-// installation. Aborts when the sample does not load.
+// the figures of a figure table's text, and its World (or that of another
+// game) loaded without an installation. Aborts when the game does not load.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +35,17 @@ struct SampleGameWorld {
     tavro::assets::FigureTable figures;
     std::optional<tavro::sim::World> world;
 
-    explicit SampleGameWorld(const std::string& figuren_text) {
+    explicit SampleGameWorld(const std::string& figuren_text)
+        : SampleGameWorld(figuren_text, halvwrite::sample_game()) {}
+
+    // Another game of the sample's, such as the sample cut down (sample_game_cut.h).
+    SampleGameWorld(const std::string& figuren_text, const halvwrite::SampleGame& game) {
         namespace ta = tavro::assets;
         auto table = ta::BuildingTable::from_cod(
             ta::cod::parse(halvwrite::sample_haeuser_text(), ta::cod_predefined_haeuser()));
         auto figure_table =
             ta::FigureTable::from_cod(ta::cod::parse(figuren_text, ta::cod_predefined_figuren()));
-        auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(halvwrite::sample_game(), true));
+        auto file = ta::ChunkFile::from_bytes(halvwrite::game_bytes(game, true));
         if (!table.ok() || !figure_table.ok() || !file.ok()) std::abort();
         buildings = std::move(table).value();
         figures = std::move(figure_table).value();

@@ -378,9 +378,22 @@ void GameScripts::report(ScriptNote note) {
     if (notes_.size() < kMostPending) notes_.push_back(std::move(note));
 }
 
+// At 256 pending the new message takes the oldest one's slot, so that a
+// script posting in a loop does not move the other 255 for every post.
 void GameScripts::show(ScriptMessage message) {
-    if (messages_.size() >= kMostPending) messages_.erase(messages_.begin());
-    messages_.push_back(std::move(message));
+    if (messages_.size() < kMostPending) {
+        messages_.push_back(std::move(message));
+        return;
+    }
+    messages_[oldest_message_] = std::move(message);
+    oldest_message_ = (oldest_message_ + 1) % kMostPending;
+}
+
+std::vector<ScriptMessage> GameScripts::take_messages() {
+    std::rotate(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(oldest_message_),
+                messages_.end());
+    oldest_message_ = 0;
+    return std::exchange(messages_, {});
 }
 
 std::vector<std::string> GameScripts::packages() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,7 +97,7 @@ public:
     std::vector<sim::ScriptState> save_states() override;
 
     // Everything pending, oldest first.
-    std::vector<ScriptMessage> take_messages() { return std::exchange(messages_, {}); }
+    std::vector<ScriptMessage> take_messages();
     std::vector<ScriptNote> take_notes() { return std::exchange(notes_, {}); }
     // The scripts' ids, in order.
     std::vector<std::string> packages() const;
@@ -122,6 +123,8 @@ private:
     sim::Simulation* simulation_ = nullptr;  // only while after_tick runs
     std::vector<std::unique_ptr<Package>> packages_;
     std::vector<ScriptMessage> messages_;
+    // With 256 pending, the slot of the oldest, which the next message takes.
+    std::size_t oldest_message_ = 0;
     std::vector<ScriptNote> notes_;
 };
 

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "halvkit/core/ascii.h"
+#include "halvkit/core/folder_listings.h"
 #include "halvkit/core/memory.h"
 
 namespace halvkit::core {
@@ -264,7 +266,11 @@ Result<Ok> write_file_atomic(const fs::path& path, std::span<const std::uint8_t>
     return Ok{};
 }
 
-std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::string_view name) {
+namespace {
+
+// The name with backslashes made slashes, or none for a name that may not
+// be looked for: an absolute one or one with a ".." part.
+std::optional<std::string> relative_name(std::string_view name) {
     std::string relative(name);
     for (char& c : relative) {
         if (c == '\\') c = '/';
@@ -278,40 +284,57 @@ std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::strin
     if (("/" + relative + "/").find("/../") != std::string::npos) {
         return std::nullopt;
     }
+    return relative;
+}
 
+// The path itself when something is there under it, written exactly.
+bool something_at(const fs::path& direct) {
     std::error_code ec;
-    const fs::path direct = folder / relative;
     const fs::file_status status = fs::status(direct, ec);
-    if (status.type() != fs::file_type::none && status.type() != fs::file_type::not_found) {
-        return direct;
-    }
+    return status.type() != fs::file_type::none && status.type() != fs::file_type::not_found;
+}
 
-    fs::path current = folder;
+// Calls `part` for each part of a relative name that names a folder step,
+// until it returns false; false when one did.
+template <typename Part>
+bool each_part(std::string_view relative, Part part) {
     std::size_t start = 0;
     while (start <= relative.size()) {
         std::size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        const std::string_view component(relative.data() + start, end - start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view component = relative.substr(start, end - start);
         start = end + 1;
         if (component.empty() || component == ".") {
             continue;
         }
+        if (!part(component)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::string_view name) {
+    const std::optional<std::string> relative = relative_name(name);
+    if (!relative) return std::nullopt;
+    const fs::path direct = folder / *relative;
+    if (something_at(direct)) {
+        return direct;
+    }
+
+    fs::path current = folder;
+    const bool found = each_part(*relative, [&](std::string_view component) {
         // Read with readdir itself, in the order the file system's iterator
         // gives: that iterator made a path of every entry, and a name the
         // installation lacks lists a folder for each of its parts.
         const std::unique_ptr<DIR, FolderCloser> listing(::opendir(current.c_str()));
         if (listing == nullptr) {
-            return std::nullopt;
+            return false;
         }
-        bool found = false;
         for (;;) {
-            errno = 0;
             const dirent* entry = ::readdir(listing.get());
             if (entry == nullptr) {
-                if (errno != 0) {
-                    return std::nullopt;
-                }
-                break;
+                return false;  // the end, or a listing that failed
             }
             const std::string_view entry_name(entry->d_name);
             if (entry_name == "." || entry_name == "..") {
@@ -319,15 +342,115 @@ std::optional<fs::path> find_case_insensitive(const fs::path& folder, std::strin
             }
             if (equal_ascii_folded(entry_name, component)) {
                 current /= entry_name;
-                found = true;
-                break;
+                return true;
             }
         }
-        if (!found) {
-            return std::nullopt;
-        }
-    }
+    });
+    if (!found) return std::nullopt;
     return current;
+}
+
+namespace {
+
+// Orders a folded name against a text as if the text were folded too.
+int compare_folded(std::string_view folded, std::string_view text) {
+    const std::size_t common = std::min(folded.size(), text.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto a = static_cast<unsigned char>(folded[i]);
+        const auto b = static_cast<unsigned char>(ascii_lower(text[i]));
+        if (a != b) return a < b ? -1 : 1;
+    }
+    if (folded.size() == text.size()) return 0;
+    return folded.size() < text.size() ? -1 : 1;
+}
+
+}  // namespace
+
+FolderListings::Step FolderListings::step(fs::path& current, std::string_view component,
+                                          std::int64_t& asked) {
+    struct stat now {};
+    if (::stat(current.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return Step::unsure;
+    const FileStamp stamp = stamp_of(now);
+    const auto answer = [&](const Listing& listing) {
+        const auto at = std::lower_bound(
+            listing.entries.begin(), listing.entries.end(), component,
+            [](const Entry& entry, std::string_view text) { return compare_folded(entry.folded, text) < 0; });
+        if (at == listing.entries.end() || compare_folded(at->folded, component) != 0) return Step::missing;
+        // Which of two twins comes first is the listing's order, not kept.
+        if (at->twins) return Step::unsure;
+        current /= at->name;
+        return Step::found;
+    };
+    const std::lock_guard lock(mutex_);
+    const auto kept = listings_.find(current.native());
+    if (kept != listings_.end() && kept->second.stamp == stamp) return answer(kept->second);
+
+    if (asked == 0) asked = clock_();
+    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(current.c_str()));
+    if (folder == nullptr) return Step::unsure;
+    // The stamp of the very folder opened, before any entry is read: a change
+    // after it leaves another stamp behind.
+    struct stat opened {};
+    if (::fstat(::dirfd(folder.get()), &opened) != 0) return Step::unsure;
+    Listing listing;
+    listing.stamp = stamp_of(opened);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder.get());
+        if (entry == nullptr) {
+            if (errno != 0) return Step::unsure;
+            break;
+        }
+        const std::string_view entry_name(entry->d_name);
+        if (entry_name == "." || entry_name == "..") continue;
+        listing.entries.push_back(Entry{ascii_lowered(entry_name), std::string(entry_name), false});
+    }
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    for (std::size_t i = 1; i < listing.entries.size(); ++i) {
+        if (listing.entries[i].folded != listing.entries[i - 1].folded) continue;
+        listing.entries[i].twins = true;
+        listing.entries[i - 1].twins = true;
+    }
+    listing.entries.erase(std::unique(listing.entries.begin(), listing.entries.end(),
+                                      [](const Entry& a, const Entry& b) { return a.folded == b.folded; }),
+                          listing.entries.end());
+    if (!listing.stamp.settled_by(asked)) {
+        if (kept != listings_.end()) listings_.erase(kept);
+        return answer(listing);
+    }
+    // A bound for a long run that looks into many folders.
+    if (kept == listings_.end() && listings_.size() >= kMostFolders) listings_.clear();
+    // Kept under the folder's own path, before the answer steps into it.
+    Listing& placed = listings_[current.native()];
+    placed = std::move(listing);
+    return answer(placed);
+}
+
+std::optional<fs::path> FolderListings::find(const fs::path& folder, std::string_view name) {
+    const std::optional<std::string> relative = relative_name(name);
+    if (!relative) return std::nullopt;
+    fs::path direct = folder / *relative;
+    if (something_at(direct)) {
+        return direct;
+    }
+    fs::path current = folder;
+    std::int64_t asked = 0;  // taken before the first folder is listed
+    bool unsure = false;
+    const bool found = each_part(*relative, [&](std::string_view component) {
+        const Step taken = step(current, component, asked);
+        unsure = taken == Step::unsure;
+        return taken == Step::found;
+    });
+    // What a kept listing cannot tell, the folders themselves do.
+    if (unsure) return find_case_insensitive(folder, name);
+    if (!found) return std::nullopt;
+    return current;
+}
+
+std::size_t FolderListings::size() const {
+    const std::lock_guard lock(mutex_);
+    return listings_.size();
 }
 
 }  // namespace halvkit::core

@@ -262,9 +262,12 @@ HALVKIT_INLINE_CALLS SeaPlanner::Found SeaPlanner::search(const SeaPlan& request
     Cell* const grid = cells.data();
     std::vector<std::uint32_t>* const lists = buckets.data();
     // Files `next`, reached in direction `d` at cost `reached`, unless it is
-    // already that cheap.
+    // already that cheap. Always inlined: the fuzzing build's clang kept it a
+    // call of its own at each of a cell's eight neighbours, and the call's
+    // entry and exit were a fifth of its time.
     bool grew = false;
-    const auto file = [&](std::int64_t next, std::uint8_t d, std::uint32_t reached) {
+    const auto file = [&](std::int64_t next, std::uint8_t d, std::uint32_t reached)
+        __attribute__((always_inline)) {
         Cell& to = grid[next];
         if (reached >= to.cost) return;
         to.cost = reached;

@@ -248,7 +248,12 @@ void Military::advance(Soldier& soldier, std::uint32_t us) {
     }
 }
 
-std::size_t Military::bucket_of(std::int32_t x, std::int32_t y) const {
+// The movement grid's arithmetic and bookkeeping go untraced: they run alike
+// for any soldiers, moving an index from one bucket to another once a
+// soldier's step crosses into it, and what the soldiers find near them shows
+// in the searches that read the grid. Traced, they were near a tenth of the
+// soldiers' ticks.
+HALVKIT_UNTRACED std::size_t Military::bucket_of(std::int32_t x, std::int32_t y) const {
     const std::int32_t bx = std::clamp(x < 0 ? 0 : x >> kGridShift, 0, grid_width - 1);
     const std::int32_t by = std::clamp(y < 0 ? 0 : y >> kGridShift, 0, grid_height - 1);
     return static_cast<std::size_t>(by) * static_cast<std::size_t>(grid_width) + static_cast<std::size_t>(bx);
@@ -291,12 +296,12 @@ HALVKIT_UNTRACED void Military::grid_build() {
     grid_base = world.soldiers.empty() ? nullptr : world.soldiers.data();
 }
 
-bool Military::grid_valid() const {
+HALVKIT_UNTRACED bool Military::grid_valid() const {
     return grid_base != nullptr && grid_base == world.soldiers.data() &&
            grid_slot.size() == world.soldiers.size();
 }
 
-void Military::grid_moved(const Soldier& soldier) {
+HALVKIT_UNTRACED void Military::grid_moved(const Soldier& soldier) {
     if (!grid_valid()) {
         return;
     }

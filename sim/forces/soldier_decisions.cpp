@@ -545,7 +545,9 @@ bool Military::go_on_after_arrival(Soldier& soldier, bool& done) {
     }
     if (soldier.target.kind == Target::kNothing) {
         const bool natives = world.acts_as(soldier.owner, FactionBehaviour::natives);
-        if (now() < soldier.last_shot_ms + 2000 || !natives || !wander(soldier)) {
+        // The clock moved back rather than the shot forward: a saved shot
+        // time near the end of the range must not overflow.
+        if (now() - 2000 < soldier.last_shot_ms || !natives || !wander(soldier)) {
             return true;
         }
     }

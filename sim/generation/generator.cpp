@@ -7,6 +7,12 @@
 
 namespace tavro::sim {
 
+const std::vector<assets::IslandTile>& Slot::first_layer() const {
+    static const std::vector<assets::IslandTile> kNoTiles;
+    const assets::Island& tiles = template_island != nullptr ? *template_island : island;
+    return tiles.layers.empty() ? kNoTiles : tiles.layers.front();
+}
+
 std::uint16_t Slot::deposit_x(std::size_t i) const {
     const std::uint8_t high = i < deposit_x_high.size() ? deposit_x_high[i] : 0;
     return static_cast<std::uint16_t>(deposits[i][1] | high << 8);

@@ -60,9 +60,16 @@ inline constexpr std::uint16_t kGoldStock = 1600;
 struct Slot {
     assets::ScenarioPlan::Island entry;
     assets::Island island;
-    std::optional<assets::Island> native_island;           // the native-village variant
+    // The shelved template island whose tiles are the island's while it keeps
+    // the template's shape; `island` then holds the header alone. Null for
+    // an island made here.
+    std::shared_ptr<const assets::Island> template_island;
+    // The native-village variant, read and never changed: a template's may be
+    // the shelf's own.
+    std::shared_ptr<const assets::Island> native_island;
     std::shared_ptr<const assets::ChunkFile> native_file;  // its town records feed the state chunks
-    std::optional<IslandMap> map;
+    // Read and never changed: a template's map may be the shelf's own.
+    std::shared_ptr<const IslandMap> map;
     std::vector<std::uint8_t> header_bytes;  // the template's header record (116 bytes in full)
     std::uint32_t crops = 0x1181;            // bit (good - 45): goods 45, 52, 53 and 57
     std::uint8_t extra_crops = 0;
@@ -86,6 +93,15 @@ struct Slot {
 
     Slot() = default;
     explicit Slot(const assets::ScenarioPlan::Island& planned) : entry(planned) {}
+
+    // The island's first layer of tiles (its own or its template's), empty
+    // when it has none.
+    const std::vector<assets::IslandTile>& first_layer() const;
+    // Gives the slot an island of its own, no longer its template's.
+    void take_island(assets::Island made) {
+        island = std::move(made);
+        template_island.reset();
+    }
 
     // The position of deposit entry i, high bytes included.
     std::uint16_t deposit_x(std::size_t i) const;

@@ -227,9 +227,10 @@ bool make_package_island(Generator& g, Slot& slot, const PackageIsland& package)
         auto islands = assets::load_islands(file.value());
         if (islands.ok() && !islands.value().empty() && !islands.value().front().layers.empty()) {
             assets::Island& island = islands.value().front();
-            slot.island.header = std::move(island.header);
-            slot.island.layers.clear();
-            slot.island.layers.push_back(std::move(island.layers.front()));
+            assets::Island kept;
+            kept.header = std::move(island.header);
+            kept.layers.push_back(std::move(island.layers.front()));
+            slot.take_island(std::move(kept));
             slot.from_package = true;
             if (!package.package_climate.empty() && (slot.entry.flags & kRunHomeFlag) == 0 &&
                 !slot.own_shape) {
@@ -241,7 +242,8 @@ bool make_package_island(Generator& g, Slot& slot, const PackageIsland& package)
                 }
             }
             slot.entry.flags &= static_cast<std::uint8_t>(~kRunNativeFlag);
-            slot.map = IslandMap::from_island(slot.island, *g.buildings, g.warnings, nullptr);
+            slot.map = std::make_shared<const IslandMap>(
+                IslandMap::from_island(slot.island, *g.buildings, g.warnings, nullptr));
             take_header_bytes(g, slot, slot.island);
             if (slot.own_shape) {
                 g.give_own_shape(slot);
@@ -268,7 +270,10 @@ bool make_template_island(Generator& g, Slot& slot) {
         g.warn("island template invalid: " + name);
         return false;
     }
-    slot.island = shelved->islands().front();
+    // The template's tiles stay on the shelf; the island copies its header.
+    slot.template_island = std::shared_ptr<const assets::Island>(shelved, &shelved->islands().front());
+    slot.island.header = slot.template_island->header;
+    slot.island.layers.clear();
     std::shared_ptr<const ShelvedTemplate> native_template;
     if ((entry.flags & kRunNativeFlag) != 0) {
         const std::string native =
@@ -276,7 +281,8 @@ bool make_template_island(Generator& g, Slot& slot) {
         native_template = g.game_template(native);
         if (native_template && !native_template->islands().empty()) {
             slot.native_file = native_template->file();
-            slot.native_island = native_template->islands().front();
+            slot.native_island =
+                std::shared_ptr<const assets::Island>(native_template, &native_template->islands().front());
         } else {
             g.warn("native island template not found or invalid: " + native);
             slot.native_file = nullptr;
@@ -285,14 +291,14 @@ bool make_template_island(Generator& g, Slot& slot) {
     }
     if (native_template) {
         // The native variant over its template is the same for every start.
-        slot.map = native_template->laid_over(shelved, g.warnings);
+        slot.map = native_template->shared_laid_over(shelved, g.warnings);
         take_header_bytes(g, slot, *slot.native_island);
     } else if (slot.native_island) {
-        slot.map = shelved->map_under(*slot.native_island, g.warnings);
+        slot.map = std::make_shared<const IslandMap>(shelved->map_under(*slot.native_island, g.warnings));
         take_header_bytes(g, slot, *slot.native_island);
     } else {
-        slot.map = shelved->own_map(g.warnings);
-        take_header_bytes(g, slot, slot.island);
+        slot.map = shelved->shared_own_map(g.warnings);
+        take_header_bytes(g, slot, *slot.template_island);
     }
     if (slot.own_shape) g.give_own_shape(slot);
     return true;
@@ -411,9 +417,7 @@ std::vector<Group> Generator::write_island_chunks(std::vector<GeneratedIsland>& 
         }
 
         const std::vector<std::uint8_t> village_bytes = village_tiles(slot, village);
-        static const std::vector<assets::IslandTile> kNoTiles;
-        const std::vector<assets::IslandTile>& first =
-            slot.island.layers.empty() ? kNoTiles : slot.island.layers.front();
+        const std::vector<assets::IslandTile>& first = slot.first_layer();
         if (large) {
             std::vector<assets::IslandTile> tiles = first;
             const std::vector<assets::IslandTile> more = short_tiles(village_bytes);
@@ -443,7 +447,7 @@ std::vector<Group> Generator::write_island_chunks(std::vector<GeneratedIsland>& 
             own ? std::int16_t{-1} : static_cast<std::int16_t>(slot.entry.template_number);
         island.width = slot.island.header.width;
         island.height = slot.island.header.height;
-        island.native = slot.native_island.has_value();
+        island.native = slot.native_island != nullptr;
         island.crops = slot.crops;
         for (std::size_t k = 0; k < slot.deposit_count; ++k) {
             const auto& d = slot.deposits[k];

@@ -87,7 +87,7 @@ void make_shapes(ShapeWork& work) noexcept {
             if (work.cancel != nullptr && work.cancel->load()) return;
             if (work.stop.load()) return;
             const auto& [slot, request] = (*work.requests)[static_cast<std::size_t>(i)];
-            slot->island = shapes::make_island(request);
+            slot->take_island(shapes::make_island(request));
             slot->shape_made = true;
         }
     } catch (...) {
@@ -248,11 +248,12 @@ void Generator::give_own_shape(Slot& slot) {
     if (!slot.shape_made) {
         std::optional<shapes::ShapeRequest> request = own_request(slot);
         if (!request) request = reshape_request(*this, slot);
-        slot.island = shapes::make_island(*request);
+        slot.take_island(shapes::make_island(*request));
         slot.shape_made = true;
     }
     set_water_phases(*this, slot);
-    slot.map = IslandMap::from_island(slot.island, *buildings, warnings, nullptr);
+    slot.map =
+        std::make_shared<const IslandMap>(IslandMap::from_island(slot.island, *buildings, warnings, nullptr));
     const bool own_plan = (slot.entry.flags & kShapeOwnFlag) != 0 && own != nullptr;
     if (own_plan && own->village == 1) place_village(*this, slot);
     slot.header_bytes.clear();
@@ -389,11 +390,12 @@ bool try_village(Generator& g, Slot& slot, const std::string& name, FreeGround& 
     island.header.number = slot.entry.number;
     island.header.width = slot.island.header.width;
     island.header.height = slot.island.header.height;
-    slot.native_island = std::move(island);
+    slot.native_island = std::make_shared<const assets::Island>(std::move(island));
     slot.native_file = file;
     slot.native_dx = dx;
     slot.native_dy = dy;
-    slot.map = IslandMap::from_island(*slot.native_island, *g.buildings, g.warnings, &slot.island);
+    slot.map = std::make_shared<const IslandMap>(
+        IslandMap::from_island(*slot.native_island, *g.buildings, g.warnings, &slot.island));
     return true;
 }
 

@@ -4,9 +4,14 @@
 // cost and then by the order in which they were pushed. Sequence numbers are
 // unique, so the order of pops is fully determined, whatever the heap's
 // layout. Its array keeps its capacity from one search to the next.
+// Pushing and popping go untraced: their sifting runs alike for any keys and
+// its comparisons tell a fuzzer nothing, where tracing them was three fifths
+// of a pop and a sixth of a soldier's plan.
 
 #include <cstdint>
 #include <vector>
+
+#include "halvkit/core/untraced.h"
 
 namespace tavro::sim {
 
@@ -22,7 +27,7 @@ public:
     std::size_t size() const { return slots_.size(); }
     void clear() { slots_.clear(); }
 
-    void push(const Entry& entry) {
+    HALVKIT_UNTRACED void push(const Entry& entry) {
         // Sift a hole up from the end and drop the entry into it.
         const Slot slot{static_cast<std::uint64_t>(entry.cost) << 32 | entry.sequence, entry.index};
         std::size_t hole = slots_.size();
@@ -39,7 +44,7 @@ public:
     }
 
     // Removes and returns the least entry; the heap must not be empty.
-    Entry pop() {
+    HALVKIT_UNTRACED Entry pop() {
         const Slot top = slots_.front();
         const Slot last = slots_.back();
         slots_.pop_back();

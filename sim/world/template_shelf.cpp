@@ -37,7 +37,7 @@ const ShelvedTemplate::Made& ShelvedTemplate::made() const {
     std::call_once(once_, [this] {
         std::vector<std::string> warnings;
         IslandMap map = IslandMap::from_island(islands_.front(), *buildings_, &warnings, nullptr);
-        made_.emplace(Made{std::move(map), Warnings(warnings)});
+        made_.emplace(Made{std::make_shared<const IslandMap>(std::move(map)), Warnings(warnings)});
     });
     return *made_;
 }
@@ -49,30 +49,39 @@ IslandMap ShelvedTemplate::map_under(const assets::Island& island, std::vector<s
     }
     const Made& own = made();
     own.warnings.add_to(warnings);
-    return IslandMap::from_island_over(island, *buildings_, warnings, own.map);
+    return IslandMap::from_island_over(island, *buildings_, warnings, *own.map);
 }
 
 IslandMap ShelvedTemplate::own_map(std::vector<std::string>* warnings) const {
-    const Made& own = made();
-    own.warnings.add_to(warnings);
-    IslandMap map = own.map;
+    IslandMap map = *shared_own_map(warnings);
     map.touch_all();
     return map;
 }
 
 IslandMap ShelvedTemplate::laid_over(const std::shared_ptr<const ShelvedTemplate>& pattern,
                                      std::vector<std::string>* warnings) const {
+    IslandMap map = *shared_laid_over(pattern, warnings);
+    map.touch_all();
+    return map;
+}
+
+std::shared_ptr<const IslandMap> ShelvedTemplate::shared_own_map(std::vector<std::string>* warnings) const {
+    const Made& own = made();
+    own.warnings.add_to(warnings);
+    return own.map;
+}
+
+std::shared_ptr<const IslandMap> ShelvedTemplate::shared_laid_over(
+    const std::shared_ptr<const ShelvedTemplate>& pattern, std::vector<std::string>* warnings) const {
     const std::lock_guard lock(laid_mutex_);
     if (!laid_ || laid_pattern_ != pattern) {
         std::vector<std::string> given;
         IslandMap made = pattern->map_under(islands_.front(), &given);
-        laid_.emplace(Made{std::move(made), Warnings(given)});
+        laid_.emplace(Made{std::make_shared<const IslandMap>(std::move(made)), Warnings(given)});
         laid_pattern_ = pattern;
     }
     laid_->warnings.add_to(warnings);
-    IslandMap map = laid_->map;
-    map.touch_all();
-    return map;
+    return laid_->map;
 }
 
 std::shared_ptr<const ShelvedTemplate> TemplateShelf::read(const std::filesystem::path& path) {

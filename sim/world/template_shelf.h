@@ -43,6 +43,13 @@ public:
     // Both first islands exist.
     IslandMap laid_over(const std::shared_ptr<const ShelvedTemplate>& pattern,
                         std::vector<std::string>* warnings) const;
+    // The maps own_map and laid_over copy, shared instead: for a reader that
+    // changes nothing and tells no two maps apart by their revisions (these
+    // keep the shelf's). A generated world's islands are read from these and
+    // then dropped; copying each grid cost as much as reading it.
+    std::shared_ptr<const IslandMap> shared_own_map(std::vector<std::string>* warnings) const;
+    std::shared_ptr<const IslandMap> shared_laid_over(const std::shared_ptr<const ShelvedTemplate>& pattern,
+                                                      std::vector<std::string>* warnings) const;
 
 private:
     // The warnings a map gave, end to end in one text: a damaged template can
@@ -58,7 +65,7 @@ private:
         std::vector<std::size_t> ends_;
     };
     struct Made {
-        IslandMap map;
+        std::shared_ptr<const IslandMap> map;
         Warnings warnings;
     };
     const Made& made() const;

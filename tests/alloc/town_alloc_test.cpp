@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +65,7 @@ TEST(TownAllocations, AWarmStepOfEachSearchAllocatesNothing) {
 TEST(TownAllocations, AWarmFisherOrMineSearchStepAllocatesNothing) {
     struct Case {
         const char* what;
-        std::function<bool(Engine&, AiPlayer&)> step;
+        bool (*step)(Engine&, AiPlayer&);
         std::uint32_t building;
         bool from_start;
     };

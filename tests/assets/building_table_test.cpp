@@ -52,6 +52,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// The table's first building's value as `Read` gives it, -999 without one:
+// a plain function per reader, where a wrapping lambda held in a
+// std::function compiled some twenty functions of its own.
+template <typename Read>
+std::int64_t first_type_value(const ta::BuildingTable& t) {
+    return t.types.empty() ? -999 : static_cast<std::int64_t>(Read{}(t.types[0]));
+}
+
 }  // namespace
 
 TEST(BuildingTable, LoadsTheMinimalTable) {
@@ -124,10 +132,8 @@ TEST(BuildingTable, LoadsTheMinimalTable) {
 }
 
 TEST(BuildingTable, ConversionRules) {
-    using Get = std::function<std::int64_t(const ta::BuildingTable&)>;
-    auto kind = [](std::function<std::int64_t(const ta::BuildingType&)> f) -> Get {
-        return [f](const ta::BuildingTable& t) { return t.types.empty() ? -999 : f(t.types[0]); };
-    };
+    using Get = std::int64_t (*)(const ta::BuildingTable&);
+    const auto kind = []<typename Read>(Read) -> Get { return &first_type_value<Read>; };
     struct Case {
         const char* label;
         std::string text;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -34,6 +33,14 @@ hc::Result<ta::FigureTable> figures_from_text(const std::string& text) {
 
 ta::FigureTable figure_table_of(const std::string& text) {
     return object_tables::value_or_failure(figures_from_text(text));
+}
+
+// A figure's first animation's value as `Read` gives it, -1 without one: a
+// plain function per reader, where a wrapping lambda held in a std::function
+// compiled some twenty functions of its own.
+template <typename Read>
+std::int64_t first_anim_value(const ta::FigureType& f) {
+    return f.anims.empty() ? -1 : static_cast<std::int64_t>(Read{}(f.anims[0]));
 }
 
 // Figures 0 to count - 1, all present.
@@ -95,7 +102,7 @@ TEST(FigureTable, LoadsTheMinimalTable) {
 }
 
 TEST(FigureTable, ClampsAndRoundings) {
-    using Get = std::function<std::int64_t(const ta::FigureType&)>;
+    using Get = std::int64_t (*)(const ta::FigureType&);
     struct Case {
         const char* label;
         std::string fields;
@@ -103,17 +110,21 @@ TEST(FigureTable, ClampsAndRoundings) {
         Get get;
         std::int64_t expected;
     };
-    const Get block = [](const ta::FigureType& f) { return f.block; };
-    const Get speed_type = [](const ta::FigureType& f) { return f.speed_type; };
-    const Get steps = [](const ta::FigureType& f) { return f.max_steps; };
-    const Get shot = [](const ta::FigureType& f) { return f.shot_sound * 1000 + f.shot_sound_count; };
-    const Get hit = [](const ta::FigureType& f) { return f.hit_sound * 1000 + f.hit_sound_count; };
-    const Get work = [](const ta::FigureType& f) { return f.work_time; };
-    const Get die = [](const ta::FigureType& f) { return f.die_time * 100000 + f.combat_die_time; };
-    const Get range = [](const ta::FigureType& f) { return f.range * 1000 + f.combat_range; };
-    auto anim0 = [](std::function<std::int64_t(const ta::FigureAnim&)> g) -> Get {
-        return [g](const ta::FigureType& f) -> std::int64_t { return f.anims.empty() ? -1 : g(f.anims[0]); };
+    const Get block = [](const ta::FigureType& f) -> std::int64_t { return f.block; };
+    const Get speed_type = [](const ta::FigureType& f) -> std::int64_t { return f.speed_type; };
+    const Get steps = [](const ta::FigureType& f) -> std::int64_t { return f.max_steps; };
+    const Get shot = [](const ta::FigureType& f) -> std::int64_t {
+        return f.shot_sound * 1000 + f.shot_sound_count;
     };
+    const Get hit = [](const ta::FigureType& f) -> std::int64_t {
+        return f.hit_sound * 1000 + f.hit_sound_count;
+    };
+    const Get work = [](const ta::FigureType& f) -> std::int64_t { return f.work_time; };
+    const Get die = [](const ta::FigureType& f) -> std::int64_t {
+        return f.die_time * 100000 + f.combat_die_time;
+    };
+    const Get range = [](const ta::FigureType& f) -> std::int64_t { return f.range * 1000 + f.combat_range; };
+    const auto anim0 = []<typename Read>(Read) -> Get { return &first_anim_value<Read>; };
     const Get sounds = anim0([](const ta::FigureAnim& a) {
         return std::int64_t{a.sound} * 1000000 + a.sound_count * 1000 + a.sound_count2;
     });
@@ -144,21 +155,30 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"Shotradius 3", "Shotradius: 3\n", "", range, 3024},
         {"Shotradius 0.5", "Shotradius: 0.5\n", "", range, 4},
         {"Shotradius infinite", "Shotradius: " + huge + "\n", "",
-         [](const ta::FigureType& f) { return f.combat_range; }, 4294967295},
-        {"Maxtrag", "Maxtrag: 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 192},
-        {"Maxtrag negative", "Maxtrag: 0 - 6\n", "", [](const ta::FigureType& f) { return f.max_carry; }, 0},
+         [](const ta::FigureType& f) -> std::int64_t { return f.combat_range; }, 4294967295},
+        {"Maxtrag", "Maxtrag: 6\n", "", [](const ta::FigureType& f) -> std::int64_t { return f.max_carry; },
+         192},
+        {"Maxtrag negative", "Maxtrag: 0 - 6\n", "",
+         [](const ta::FigureType& f) -> std::int64_t { return f.max_carry; }, 0},
         {"Rohmenge", "Rohmenge: 0.5\n", "",
-         [](const ta::FigureType& f) { return f.material_amount * 1000 + f.combat_material_amount; }, 16016},
-        {"Rohstoff", "Rohstoff: 300\n", "", [](const ta::FigureType& f) { return f.material; }, 255},
-        {"Gfx negative", "Gfx: 0 - 5\n", "", [](const ta::FigureType& f) { return f.gfx; }, 0},
-        {"load slowdown", "", "", [](const ta::FigureType& f) { return f.load_slowdown; }, 100},
+         [](const ta::FigureType& f) -> std::int64_t {
+             return f.material_amount * 1000 + f.combat_material_amount;
+         },
+         16016},
+        {"Rohstoff", "Rohstoff: 300\n", "",
+         [](const ta::FigureType& f) -> std::int64_t { return f.material; }, 255},
+        {"Gfx negative", "Gfx: 0 - 5\n", "", [](const ta::FigureType& f) -> std::int64_t { return f.gfx; },
+         0},
+        {"load slowdown", "", "", [](const ta::FigureType& f) -> std::int64_t { return f.load_slowdown; },
+         100},
         {"Fahnoffs", "Fahnoffs: 1.5, 2\n", "",
-         [](const ta::FigureType& f) {
+         [](const ta::FigureType& f) -> std::int64_t {
              return static_cast<std::int64_t>(f.flag_offset[0] * 100 + f.flag_offset[1] * 10 +
                                               f.flag_offset[2]);
          },
          170},
-        {"Hitfignr", "Hitfignr: 0 - 1\n", "", [](const ta::FigureType& f) { return f.hit_figure; }, 0},
+        {"Hitfignr", "Hitfignr: 0 - 1\n", "",
+         [](const ta::FigureType& f) -> std::int64_t { return f.hit_figure; }, 0},
         {"anim takes the figure's rotations", "Rotate: 8\n", anim(0, ""),
          anim0([](const ta::FigureAnim& a) { return a.rotations; }), 8},
         {"anim's own rotations", "Rotate: 8\n", anim(0, "Rotate: 0 - 1\n"),
@@ -178,7 +198,8 @@ TEST(FigureTable, ClampsAndRoundings) {
         {"AnimRept 900", "", anim(0, "AnimRept: 900\n"),
          anim0([](const ta::FigureAnim& a) { return a.repeat; }), 255},
         {"anim 64 passed over", "", anim(64, ""),
-         [](const ta::FigureType& f) { return static_cast<std::int64_t>(f.anims.size()); }, 0},
+         [](const ta::FigureType& f) -> std::int64_t { return static_cast<std::int64_t>(f.anims.size()); },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -342,33 +363,34 @@ TEST(FigureTable, RefusedAdditionsChangeNothing) {
     struct Case {
         const char* label;
         int figures;  // in the table before
-        std::function<std::optional<hc::Error>(ta::FigureTable&)> run;
+        std::optional<hc::Error> (*run)(ta::FigureTable&);
         hc::ErrorKind kind;
         std::string message;
     };
-    const ta::FigureType f;
-    auto error = [](hc::Result<std::uint32_t> r) -> std::optional<hc::Error> {
+    // Static, so that the cases use them without capturing.
+    static const ta::FigureType f;
+    static const auto error = [](hc::Result<std::uint32_t> r) -> std::optional<hc::Error> {
         if (r.ok()) return std::nullopt;
         return r.error();
     };
     const Case cases[] = {
         {"family of three", 119,
-         [&](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(3, f))); },
+         [](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(3, f))); },
          hc::ErrorKind::invalid, "a unit family has 4 colours"},
         {"ship type 4", 119,
-         [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 4)); },
+         [](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 4)); },
          hc::ErrorKind::invalid, "a ship of a package is a ship and its wreck, of one of 4 types"},
         {"ship of three", 119,
-         [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(3, f), 0)); },
+         [](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(3, f), 0)); },
          hc::ErrorKind::invalid, "a ship of a package is a ship and its wreck, of one of 4 types"},
-        {"full table", 1024, [&](ta::FigureTable& t) { return error(t.add(f)); }, hc::ErrorKind::unsupported,
+        {"full table", 1024, [](ta::FigureTable& t) { return error(t.add(f)); }, hc::ErrorKind::unsupported,
          "figuren.cod has no number free below 1024 for another figure"},
         {"no room for a family", 1022,
-         [&](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(4, f))); },
+         [](ta::FigureTable& t) { return error(t.add_unit_family(std::vector<ta::FigureType>(4, f))); },
          hc::ErrorKind::unsupported,
          "figuren.cod has no 4 numbers in a row free below 1024 for another unit"},
         {"no room for a ship", 1023,
-         [&](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 1)); },
+         [](ta::FigureTable& t) { return error(t.add_ship(std::vector<ta::FigureType>(2, f), 1)); },
          hc::ErrorKind::unsupported,
          "figuren.cod has no 2 numbers in a row free below 1024 for another ship"},
     };

@@ -54,7 +54,7 @@ struct EdgeCase {
     std::string text;
     std::size_t count;
     std::vector<std::string> warnings;
-    std::function<void(const ta::GadgetLayout&)> check;
+    void (*check)(const ta::GadgetLayout&);
 };
 
 TEST(GadgetLayout, ReadsTheEdgesOfTheFormat) {

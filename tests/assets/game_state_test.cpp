@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/assets/record_pattern.h"
 #include "tools/halvwrite/scenario_records.h"
 
@@ -478,7 +476,7 @@ TEST(GameState, UnusedRecordsAreSkipped) {
     struct Case {
         const char* chunk;
         std::size_t size;
-        std::function<std::size_t(const ta::GameState&)> count;
+        std::size_t (*count)(const ta::GameState&);
     };
     const Case cases[] = {
         {"WERFT", ta::kShipyardRecordSize, [](const ta::GameState& s) { return s.shipyards.size(); }},

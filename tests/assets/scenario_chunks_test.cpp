@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/assets/record_pattern.h"
 #include "tools/halvwrite/chunk_file_writer.h"
 #include "tools/halvwrite/scenario_records.h"
@@ -471,21 +469,22 @@ TEST(ScenarioChunks, ChunksOfAWrongSizeFail) {
     struct Case {
         const char* chunk;
         std::size_t size;
-        std::function<std::optional<hc::Error>(const ta::ChunkFile&)> load;
+        std::optional<hc::Error> (*load)(const ta::ChunkFile&);
         std::string message;
     };
-    const auto error_of = [](auto r) -> std::optional<hc::Error> {
+    // Static, so that the cases use it without capturing it.
+    static const auto error_of = [](auto r) -> std::optional<hc::Error> {
         if (!r.ok()) return r.error();
         return std::nullopt;
     };
     const Case cases[] = {
-        {"PLAYER4", 1073, [&](const ta::ChunkFile& f) { return error_of(ta::load_players(f)); },
+        {"PLAYER4", 1073, [](const ta::ChunkFile& f) { return error_of(ta::load_players(f)); },
          "PLAYER4 size is not a multiple of 0x430"},
-        {"AUFTRAG4", 2243, [&](const ta::ChunkFile& f) { return error_of(ta::load_missions(f)); },
+        {"AUFTRAG4", 2243, [](const ta::ChunkFile& f) { return error_of(ta::load_missions(f)); },
          "AUFTRAG4 size is not a multiple of 0x8C4"},
-        {"SHIP4", 437, [&](const ta::ChunkFile& f) { return error_of(ta::load_ships(f)); },
+        {"SHIP4", 437, [](const ta::ChunkFile& f) { return error_of(ta::load_ships(f)); },
          "SHIP4 size is not a multiple of 0x1B4"},
-        {"HANDLER", 605, [&](const ta::ChunkFile& f) { return error_of(ta::load_traders(f)); },
+        {"HANDLER", 605, [](const ta::ChunkFile& f) { return error_of(ta::load_traders(f)); },
          "HANDLER size is not a multiple of 0x25C"},
     };
     for (const Case& c : cases) {

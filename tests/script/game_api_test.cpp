@@ -284,6 +284,37 @@ TEST(GameApiMessages, ThreeHundredPostsKeepTheNewest256) {
     ASSERT_EQ(pending.size(), 256u);
     EXPECT_EQ(pending.front().id, "harbour:m45");
     EXPECT_EQ(pending.back().id, "harbour:m300");
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        EXPECT_EQ(pending[i].id, "harbour:m" + std::to_string(45 + i)) << i;
+    }
+    EXPECT_TRUE(host.take_messages().empty());
+}
+
+// Posts in the chunk and in the handlers of two seconds, taken after each:
+// every take hands over the newest 256 oldest first, however far the oldest
+// had gone round.
+TEST(GameApiMessages, EachTakeHandsTheNewestInOrder) {
+    ApiGame g;
+    GameScripts host = g.host(
+        "local n = 0\n"
+        "local function post(count) for i = 1, count do n = n + 1; game.message('m' .. n) end end\n"
+        "post(257)\n"
+        "function on_second() post(300) end");
+    const struct {
+        std::size_t first;
+        std::size_t last;
+    } takes[] = {{2, 257}, {302, 557}, {602, 857}};
+    for (std::size_t take = 0; take < std::size(takes); ++take) {
+        if (take > 0) {
+            g.game.world.time_ms = 1000 * take;
+            host.after_tick(g.simulation, {});
+        }
+        const std::vector<ScriptMessage> pending = host.take_messages();
+        ASSERT_EQ(pending.size(), takes[take].last - takes[take].first + 1) << take;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            EXPECT_EQ(pending[i].id, "harbour:m" + std::to_string(takes[take].first + i)) << take << " " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -88,12 +88,13 @@ struct NoPackagePictures {
 TEST(HudResourceBar, GoldenItemLists) {
     const NoPackagePictures no_pictures;
     constexpr std::int32_t G = 46;
-    const tavro::render::BannerTable banners = bar_banners();
+    // Static, so that the cases use it without capturing it.
+    static const tavro::render::BannerTable banners = bar_banners();
     Item tinted_arms = icon(666, G + 20);
     tinted_arms.tint = orange_tint(1);
     struct Case {
         const char* what;
-        std::function<void(Hud&)> set;
+        void (*set)(Hud&);
         std::vector<Item> expected;
     };
     const Case cases[] = {
@@ -143,14 +144,14 @@ TEST(HudResourceBar, GoldenItemLists) {
          },
          {icon(16, G + 11), number(46, "???"), icon(666, G + 20), number(696, "0")}},
         {"banner 1 of the table: blue's own variant",
-         [&banners](Hud& h) {
+         [](Hud& h) {
              h.banners = &banners;
              h.resources.has_population = true;
              h.resources.owner_banner = 1;
          },
          {icon(16, G + 11), number(46, "???"), icon(666, G + 18), number(696, "0")}},
         {"a banner of its own colour: the neutral variant tinted",
-         [&banners](Hud& h) {
+         [](Hud& h) {
              h.banners = &banners;
              h.resources.has_population = true;
              h.resources.owner_banner = 2;

@@ -41,7 +41,7 @@ std::string state_text(const tu::Panel& panel, std::int32_t id) {
 TEST(HudCreate, WithoutTheControlPanelTheBarOrTheSheetThereIsNoInterface) {
     struct Case {
         const char* what;
-        std::function<void(HudFiles&)> change;
+        void (*change)(HudFiles&);
     };
     const Case cases[] = {
         {"no CTRL.GAD", [](HudFiles& f) { f.files.erase("CTRL.GAD"); }},

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "sim/towns/cost_building.h"
 #include "sim/world/house.h"
 #include "tests/app/panels/panel_fixture.h"
@@ -38,7 +36,7 @@ void furnish(PanelTown& t) {
 // gadget, over every building of the town, after each way of breaking the
 // world that a damaged savegame can bring.
 TEST(PanelRobustness, BrokenWorldsGiveNoCrash) {
-    const std::pair<const char*, std::function<void(PanelTown&)>> breaks[] = {
+    const std::pair<const char*, void (*)(PanelTown&)> breaks[] = {
         {"as built", [](PanelTown&) {}},
         {"town lists empty",
          [](PanelTown& t) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +18,7 @@ struct ChoiceCase {
     const char* name;
     tp::Selection selection;
     std::uint8_t player;
-    std::function<void(PanelTown&)> setup;
+    void (*setup)(PanelTown&);
     std::optional<std::string_view> expected;
 };
 

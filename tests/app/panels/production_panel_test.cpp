@@ -20,8 +20,8 @@ ta::BuildingType& type_of(PanelTown& t, std::uint32_t id) {
 struct EdgeCase {
     const char* name;
     std::uint16_t x;
-    std::function<void(PanelTown&)> setup;
-    std::function<void(const tp::ProductionPanel&, const PanelTown&, const tp::PanelContext&)> check;
+    void (*setup)(PanelTown&);
+    void (*check)(const tp::ProductionPanel&, const PanelTown&, const tp::PanelContext&);
 };
 
 TEST(ProductionPanel, ShowsTheBuildingsState) {

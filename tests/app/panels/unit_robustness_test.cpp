@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +23,7 @@ namespace tu = tavro::ui;
 // gadget, paged and handed a pick, after each way of breaking the world
 // that a damaged savegame can bring, with selections of units that vanished.
 TEST(UnitPanelRobustness, BrokenWorldsGiveNoCrash) {
-    const std::pair<const char*, std::function<void(ShipTown&)>> breaks[] = {
+    const std::pair<const char*, void (*)(ShipTown&)> breaks[] = {
         {"as built", [](ShipTown&) {}},
         {"holds and counters at their ends",
          [](ShipTown& t) {

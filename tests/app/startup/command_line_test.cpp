@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +30,7 @@ std::string joined(const std::vector<std::string>& arguments) {
 // Arguments and either what they give or the exact message they fail with.
 struct Row {
     std::vector<std::string> arguments;
-    std::function<void(const tapp::CommandLine&)> check;
+    void (*check)(const tapp::CommandLine&);
     std::string error;
 };
 
@@ -39,8 +38,8 @@ Row fails(std::vector<std::string> arguments, std::string message) {
     return Row{std::move(arguments), nullptr, std::move(message)};
 }
 
-Row gives(std::vector<std::string> arguments, std::function<void(const tapp::CommandLine&)> check) {
-    return Row{std::move(arguments), std::move(check), {}};
+Row gives(std::vector<std::string> arguments, void (*check)(const tapp::CommandLine&)) {
+    return Row{std::move(arguments), check, {}};
 }
 
 void run_rows(const std::vector<Row>& rows) {
@@ -321,8 +320,9 @@ TEST(CommandLine, SwitchesAndRules) {
 }
 
 TEST(CommandLine, NewGamesAndOwnWorlds) {
-    const ts::WorldSettings defaults;
-    const auto& continents = ts::landscape_presets()[2].landscape;
+    // Static, so that the rows' checks use them without capturing them.
+    static const ts::WorldSettings defaults;
+    static const auto& continents = ts::landscape_presets()[2].landscape;
     ASSERT_EQ(ts::landscape_presets()[2].name, "continents");
     run_rows({
         gives({"--new-game", "3", "--layout", "2", "--colour", "3", "--seed", "7"},
@@ -342,7 +342,7 @@ TEST(CommandLine, NewGamesAndOwnWorlds) {
                   EXPECT_FALSE(c.new_game);
               }),
         gives({"--world", "200x4000", "--new-game", "1"},
-              [&](const tapp::CommandLine& c) {
+              [](const tapp::CommandLine& c) {
                   ASSERT_TRUE(c.new_game && c.new_game->own_world);
                   EXPECT_EQ(c.new_game->own_world->width, 200u);
                   EXPECT_EQ(c.new_game->own_world->height, 4000u);
@@ -379,7 +379,7 @@ TEST(CommandLine, NewGamesAndOwnWorlds) {
                   EXPECT_EQ(w.island_shapes, ts::IslandShapes::mixed);
               }),
         gives({"--new-game", "0", "--island-preset", "continents", "--island-land", "40"},
-              [&](const tapp::CommandLine& c) {
+              [](const tapp::CommandLine& c) {
                   const ts::WorldSettings& w = *c.new_game->own_world;
                   EXPECT_EQ(w.island_shapes, ts::IslandShapes::own);
                   ts::WorldSettings::Landscape expected = continents;
@@ -387,7 +387,7 @@ TEST(CommandLine, NewGamesAndOwnWorlds) {
                   EXPECT_TRUE(ts::same_islands(w.landscape, expected));
               }),
         gives({"--new-game", "0", "--island-land", "40", "--island-preset", "continents"},
-              [&](const tapp::CommandLine& c) {
+              [](const tapp::CommandLine& c) {
                   EXPECT_EQ(c.new_game->own_world->landscape.land, continents.land);
                   EXPECT_TRUE(ts::same_islands(c.new_game->own_world->landscape, continents));
               }),

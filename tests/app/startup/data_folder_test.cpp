@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "tests/app/startup_child.h"
@@ -73,7 +72,7 @@ TEST(DataFolder, WithoutHomeIsAPrivateTemporaryFolderNamedOnce) {
 TEST(DataFolder, NeverUsesWhatOthersCouldHavePlanted) {
     struct Case {
         const char* name;
-        std::function<void(const fs::path& planted, const fs::path& elsewhere)> plant;
+        void (*plant)(const fs::path& planted, const fs::path& elsewhere);
         bool needs_root;
     };
     const Case cases[] = {

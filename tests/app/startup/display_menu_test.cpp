@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,9 +130,9 @@ TEST(DisplayMenu, ChooseStepsEachRow) {
         const char* name;
         int item;
         bool forward;
-        std::function<void(DisplayModel&)> before;
+        void (*before)(DisplayModel&);
         bool changed;
-        std::function<bool(const DisplayModel&)> after;
+        bool (*after)(const DisplayModel&);
     } cases[] = {
         {"full screen on", 0, true, {}, true, [](const DisplayModel& m) { return m.settings.fullscreen; }},
         {"the next size",

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "halvkit/core/folder_listings.h"
+
 namespace hc = halvkit::core;
 namespace fs = std::filesystem;
 
@@ -321,6 +323,79 @@ TEST_F(Files, FindCaseInsensitiveFoldsOnlyAscii) {
     make_file("\xC3\x84pfel.txt", "x");  // "Äpfel" in UTF-8
     EXPECT_TRUE(hc::find_case_insensitive(root_, "\xC3\x84PFEL.TXT"));
     EXPECT_FALSE(hc::find_case_insensitive(root_, "\xC3\xA4pfel.txt"));  // "äpfel"
+}
+
+// Every stamp counts as settled by this clock, however fresh.
+std::int64_t far_future() {
+    return std::int64_t{1} << 62;
+}
+
+// Kept listings give find_case_insensitive's answers, and a name made
+// afterwards in any case is found.
+TEST_F(Files, FolderListingsAnswerAsTheFoldersDo) {
+    make_file("Nat/med01.scp", "x");
+    make_file("Twins/a.scp", "x");
+    make_file("twins/b.scp", "x");
+    make_file("file.scp", "x");
+    struct Case {
+        const char* asked;
+        const char* made;  // then made, or empty
+    };
+    const Case cases[] = {
+        {"Nat/med05.scp", "Nat/MED05.SCP"},
+        {"nat\\MED06.scp", "Nat/med06.scp"},
+        {"Gone/med05.scp", "gONE/Med05.Scp"},
+        {"Nat/deeper/x.scp", "Nat/Deeper/X.scp"},
+        {"./NAT//Med01.SCP", ""},
+        {"nat/med01.scp", ""},
+        {"Nat", ""},
+        {"TWINS/a.scp", ""},  // two folders of that name: the first listed
+        {"TWINS/c.scp", ""},
+        {"file.scp/x", ""},  // a file where a folder is asked for
+        {"../Nat/med05.scp", ""},
+        {"/Nat/med05.scp", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        hc::FolderListings listings(far_future);
+        const auto expected = hc::find_case_insensitive(root_, c.asked);
+        EXPECT_EQ(listings.find(root_, c.asked), expected);
+        EXPECT_EQ(listings.find(root_, c.asked), expected);
+        if (*c.made == '\0') continue;
+        EXPECT_GT(listings.size(), 0u);
+        make_file(c.made, "x");
+        const auto found = listings.find(root_, c.asked);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_TRUE(fs::equivalent(*found, root_ / c.made));
+        EXPECT_EQ(found, hc::find_case_insensitive(root_, c.asked));
+    }
+}
+
+TEST_F(Files, FolderListingsTrustOnlySettledStampsAndFollowReplacedFolders) {
+    make_file("Nat/med01.scp", "x");
+    // Folders made just now have not settled: none is kept.
+    hc::FolderListings fresh;
+    EXPECT_FALSE(fresh.find(root_, "Nat/med05.scp"));
+    EXPECT_EQ(fresh.size(), 0u);
+
+    hc::FolderListings listings(far_future);
+    EXPECT_FALSE(listings.find(root_, "Nat/med05.scp"));
+    EXPECT_EQ(listings.size(), 2u);
+    // Another folder renamed over the listed one: its stamp is another.
+    make_file("Other/MED05.scp", "x");
+    fs::remove_all(root_ / "Nat");
+    fs::rename(root_ / "Other", root_ / "Nat");
+    const auto found = listings.find(root_, "Nat/med05.scp");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(fs::equivalent(*found, root_ / "Nat/MED05.scp"));
+
+    // The memory starts again empty past its bound.
+    for (std::size_t i = 0; i <= hc::FolderListings::kMostFolders; ++i) {
+        const std::string folder = "f" + std::to_string(i);
+        fs::create_directories(root_ / folder);
+        EXPECT_FALSE(listings.find(root_, folder + "/x.scp"));
+        EXPECT_LE(listings.size(), hc::FolderListings::kMostFolders);
+    }
 }
 
 TEST(Environment, UnsetAndEmptyAreTheSame) {

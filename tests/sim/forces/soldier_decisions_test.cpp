@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "halvkit/core/random.h"
@@ -268,6 +269,35 @@ TEST(SoldierWander, TargetsOddOffsetsOnTheOwnIslandOverSeeds) {
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
         field.world.random[7].seed(seed, 11);
         EXPECT_FALSE(field.military.wander(field.get(id)));
+    }
+}
+
+TEST(SoldierWander, NativesWanderOnlyTwoSecondsAfterTheirLastShotAtAnyShotTime) {
+    struct Case {
+        std::int64_t last_shot_ms;
+        bool wanders;
+    };
+    const std::int64_t now = 50'000;
+    const Case cases[] = {
+        {now - 1'999, false},
+        {now - 2'000, true},
+        {std::numeric_limits<std::int64_t>::max() - 27, false},
+        {std::numeric_limits<std::int64_t>::min(), true},
+    };
+    for (const Case& c : cases) {
+        Battlefield field;
+        field.add_player(PlayerKind::nobody, 3);
+        field.building(fixture::kFieldHall, 0, 8, 8, 2);
+        field.world.time_ms = now;
+        const std::uint32_t id = field.soldier(2, fixture::kSwordsman, 30, 30);
+        Soldier& s = field.get(id);
+        s.home = Battlefield::building_target(0, 8, 8);
+        s.last_shot_ms = c.last_shot_ms;
+        field.military.plan_budget = Military::kPlansPerTick;
+        const halvkit::core::Random before = field.world.random[7];
+        field.military.decide(field.get(id));
+        // Wandering draws from the stream whether or not it finds a place.
+        EXPECT_EQ(field.world.random[7] != before, c.wanders) << c.last_shot_ms;
     }
 }
 

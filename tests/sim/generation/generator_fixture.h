@@ -137,7 +137,7 @@ inline assets::ScenarioPlan::Island planned(std::uint8_t number, std::uint8_t cl
 inline Slot slot_with(const assets::Island& island, std::uint8_t number = 5, bool own_shape = false) {
     Slot slot(planned(number));
     slot.island = island;
-    slot.map = IslandMap::from_island(island, table(), nullptr, nullptr);
+    slot.map = std::make_shared<const IslandMap>(IslandMap::from_island(island, table(), nullptr, nullptr));
     slot.own_shape = own_shape;
     return slot;
 }

@@ -45,7 +45,8 @@ Bytes joined(const std::vector<Bytes>& parts) {
 Slot village_slot(const Chunks& chunks, bool own_shape = false) {
     Slot slot(gf::planned(5));
     slot.island = gf::island_of(30, 20, {});
-    slot.native_island = gf::island_of(30, 20, {gf::tile(gf::kVillageCastle, 5, 5, gf::owned_by(3))}, false);
+    slot.native_island = std::make_shared<const assets::Island>(
+        gf::island_of(30, 20, {gf::tile(gf::kVillageCastle, 5, 5, gf::owned_by(3))}, false));
     slot.native_file = file_of(chunks);
     slot.own_shape = own_shape;
     return slot;
@@ -121,7 +122,9 @@ TEST(VillageRecords, GrowthOnAnOwnShapeStaysOnTheVillagesBuildings) {
     for (const bool turned : {false, true}) {
         SCOPED_TRACE(turned ? "turned" : "unturned");
         Slot slot = village_slot(chunks, true);
-        slot.native_island->layers[0][0].bits |= turned ? 1u : 0u;
+        assets::Island native = *slot.native_island;
+        native.layers[0][0].bits |= turned ? 1u : 0u;
+        slot.native_island = std::make_shared<const assets::Island>(std::move(native));
         slot.native_dx = 4;
         slot.native_dy = 4;
         // (1, 1) moves to (5, 5), on the castle; (3, 2) to (7, 6), on the
@@ -247,7 +250,7 @@ TEST(VillageTiles, BuildingsOutsideTheirTownsCatchmentsBelongToNobody) {
         gf::tile(gf::kVillageHut, 12, 11, gf::owned_by(5)),    // owner 5 is no native
     };
     Slot slot = village_slot({});
-    slot.native_island = gf::island_of(310, 20, layer, false);
+    slot.native_island = std::make_shared<const assets::Island>(gf::island_of(310, 20, layer, false));
     const Generator generator = gf::generator_for();
     const std::vector<VillageTile> expected = {
         {402, 10, 10, word(2, 6)},           {401, 40, 10, word(2, 6)}, {403, 60, 10, word(2, 6)},
@@ -260,15 +263,18 @@ TEST(VillageTiles, BuildingsOutsideTheirTownsCatchmentsBelongToNobody) {
 
 TEST(VillageTiles, WithoutAnchorsTheVillageKeepsItsOwners) {
     Slot slot = village_slot({});
-    slot.native_island = gf::island_of(30, 20,
-                                       {gf::tile(gf::kVillageCastle, 5, 5, gf::owned_by(3)),
-                                        gf::tile(gf::kVillageHut, 25, 15, gf::owned_by(3))},
-                                       false);
+    slot.native_island = std::make_shared<const assets::Island>(
+        gf::island_of(30, 20,
+                      {gf::tile(gf::kVillageCastle, 5, 5, gf::owned_by(3)),
+                       gf::tile(gf::kVillageHut, 25, 15, gf::owned_by(3))},
+                      false));
     const Generator generator = gf::generator_for();
     EXPECT_EQ(generator.village_flags(slot), flags_of({3}));
     EXPECT_EQ(tiles_of(generator.village_tiles(slot, generator.village_flags(slot))),
               (std::vector<VillageTile>{{403, 5, 5, word(3, 6)}, {404, 25, 15, word(3, 6)}}));
-    slot.native_island->layers[0].clear();
+    assets::Island bare = *slot.native_island;
+    bare.layers[0].clear();
+    slot.native_island = std::make_shared<const assets::Island>(std::move(bare));
     EXPECT_TRUE(generator.village_tiles(slot, flags_of({3})).empty());
     EXPECT_EQ(generator.village_flags(slot), VillageFlags{});
 }

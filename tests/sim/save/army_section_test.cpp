@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "tests/sim/save/save_fixture.h"
@@ -92,7 +91,7 @@ TEST(ArmySection, UnitValuesAreMaskedOrRefused) {
         std::size_t at;
         std::uint8_t byte;
         bool whole;
-        std::function<bool(const Soldier&)> check;
+        bool (*check)(const Soldier&);
     } cases[] = {
         {"facing 13", kFacing, 13, true, [](const Soldier& s) { return s.facing == 5; }},
         {"patrolling 7", kPatrolling, 7, true, [](const Soldier& s) { return s.patrolling == 1; }},

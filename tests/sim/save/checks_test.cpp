@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ T at(std::uint16_t island, std::uint16_t x, std::uint16_t y) {
 struct Failing {
     const char* text;
     const char* part;  // the member it fills, so that two of a pair touch different ones
-    std::function<void(const ChecksCase&, Decoded&)> fill;
+    void (*fill)(const ChecksCase&, Decoded&);
 };
 
 std::vector<Failing> failing_cases() {
@@ -186,25 +185,25 @@ TEST_F(ChecksCase, EachCheckFailsAloneAndTheFirstOfTwoWins) {
 
 // Parts at the last place that fits, and the parts the checks name that fit.
 TEST_F(ChecksCase, WhatFitsPasses) {
-    const std::vector<std::function<void(Decoded&)>> fitting = {
-        [](Decoded&) {},
-        [&](Decoded& d) { d.islands = islands_part(); },
-        [](Decoded& d) {
+    const std::vector<void (*)(const ChecksCase&, Decoded&)> fitting = {
+        [](const ChecksCase&, Decoded&) {},
+        [](const ChecksCase& c, Decoded& d) { d.islands = c.islands_part(); },
+        [](const ChecksCase&, Decoded& d) {
             d.climates = Decoded::ClimatePart{{}, {{1, 1}}};
         },
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             d.markers = {{"corner", 1, 60, 40, 4, 8}};
         },
-        [&](Decoded& d) { d.explored = explored_part(); },
+        [](const ChecksCase& c, Decoded& d) { d.explored = c.explored_part(); },
         // The decoded islands' deposits count, not the World's.
-        [&](Decoded& d) {
-            d.islands = islands_part();
+        [](const ChecksCase& c, Decoded& d) {
+            d.islands = c.islands_part();
             (*d.islands)[0].deposits.emplace_back();
-            d.explored = explored_part();
+            d.explored = c.explored_part();
             (*d.explored)[0].deposits.emplace_back();
         },
         // Other players in PLAY: the per-player parts follow them.
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             d.players = std::vector<Player>(3);
             d.player_states = std::vector<Player>(3);
             d.scores.emplace().counters.resize(3);
@@ -214,40 +213,40 @@ TEST_F(ChecksCase, WhatFitsPasses) {
             d.diplomacy = diplomacy;
         },
         // Other cost buildings in COST: the fleet's and army's records follow them.
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             d.cost_buildings = {at<CostBuilding>(0, 1, 1), at<CostBuilding>(0, 19, 11),
                                 at<CostBuilding>(1, 15, 15)};
             d.fleet.emplace().shipyards.resize(3);
             d.army.emplace().castles.resize(3);
         },
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             Decoded::TileOverride tile;
             tile.island = 2;
             tile.x = 15;
             tile.y = 15;
             d.tiles = {tile};
         },
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             Production free_slot = at<Production>(9999, 0, 0);
             Production placed = at<Production>(1, 15, 15);
             placed.in_use = 1;
             d.productions = Decoded::ProductionPart{{free_slot, placed}, {0}};
         },
-        [](Decoded& d) {
+        [](const ChecksCase&, Decoded& d) {
             d.houses = {at<House>(0, 19, 11)};
             d.growth = {at<GrowthEntry>(1, 15, 15)};
             d.animals = {at<Animal>(0, 0, 0)};
             d.disasters = {at<Disaster>(1, 0, 15)};
         },
-        [](Decoded& d) { d.world.emplace().generators.resize(9); },
-        [&](Decoded& d) {
-            d.fleet = fleet_part();
+        [](const ChecksCase&, Decoded& d) { d.world.emplace().generators.resize(9); },
+        [](const ChecksCase& c, Decoded& d) {
+            d.fleet = c.fleet_part();
             Ship& ship = d.fleet->ships.emplace_back();
             ship.x = 63;
             ship.y = 47;
         },
-        [&](Decoded& d) {
-            d.army = army_part();
+        [](const ChecksCase& c, Decoded& d) {
+            d.army = c.army_part();
             d.army->soldiers.emplace_back().island = kNoIsland;  // aboard a ship
             d.army->soldiers.emplace_back().island = 1;
         },
@@ -255,13 +254,13 @@ TEST_F(ChecksCase, WhatFitsPasses) {
     for (std::size_t i = 0; i < fitting.size(); ++i) {
         SCOPED_TRACE(i);
         Decoded decoded;
-        fitting[i](decoded);
+        fitting[i](*this, decoded);
         EXPECT_EQ(checked(decoded), "");
     }
 }
 
 TEST_F(ChecksCase, EachListOfPlacedRecordsIsChecked) {
-    const std::vector<std::function<void(Decoded&)>> outside = {
+    const std::vector<void (*)(Decoded&)> outside = {
         [](Decoded& d) {
             d.houses = {at<House>(0, 0, 0), at<House>(0, 0, 12)};
         },

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +65,7 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 }
 
 // The built-in table with one slot changed, and package slots after it.
-Slots plan_slots(std::uint8_t number, const std::function<void(ComputerSlot&)>& change,
-                 const Slots& own = {}) {
+Slots plan_slots(std::uint8_t number, void (*change)(ComputerSlot&), const Slots& own = {}) {
     Slots slots = original_computer_slots();
     for (ComputerSlot& slot : slots) {
         if (slot.number == number) change(slot);

@@ -77,7 +77,7 @@ TEST(ExportFrame, PackageContentIsRefused) {
     const std::string message =
         "a game with goods, buildings, figures, classes or levels of packages cannot be saved for the "
         "original";
-    const std::vector<std::function<void(World&)>> cases = {
+    const std::vector<void (*)(World&)> cases = {
         [](World& w) { w.goods.own_goods.emplace_back(); },
         [](World& w) { w.own_buildings.emplace_back(); },
         [](World& w) { w.own_figures.emplace_back(); },
@@ -111,10 +111,11 @@ TEST(ExportFrame, PackageContentIsRefused) {
 TEST(ExportFrame, TheTablesOfTheOriginalBoundTheWorld) {
     struct Case {
         const char* what;
-        std::function<World()> make;
+        World (*make)();
         std::string message;
     };
-    const auto cities = [](std::uint32_t width, std::uint32_t height, std::size_t count) {
+    // Static, so that the cases' makers call it without capturing it.
+    static const auto cities = [](std::uint32_t width, std::uint32_t height, std::size_t count) {
         World world = with_islands(width, height, 11);
         for (std::size_t i = 0; i < count; ++i) {
             City city;
@@ -180,14 +181,14 @@ TEST(ExportFrame, TheTablesOfTheOriginalBoundTheWorld) {
          },
          "an erupting crater beyond 255 tiles"},
         {"an eighth city on an island",
-         [&] {
+         [] {
              World w = cities(500, 350, 1);
              w.cities[0].number = 7;
              return w;
          },
          "more than 7 cities on island 0"},
-        {"76 cities on the original map", [&] { return cities(500, 350, 76); }, "more than 75 cities"},
-        {"76 cities on a larger map", [&] { return cities(600, 400, 76); }, ""},
+        {"76 cities on the original map", [] { return cities(500, 350, 76); }, "more than 75 cities"},
+        {"76 cities on a larger map", [] { return cities(600, 400, 76); }, ""},
         {"8 players",
          [] {
              World w = with_islands(500, 350, 0);

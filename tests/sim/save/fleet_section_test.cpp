@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,7 +106,7 @@ TEST(FleetSection, EveryShipYardCityAndIslandComesBack) {
 // The version a World needs: each trigger alone, then all of them up to each
 // in their order, the highest winning.
 TEST(FleetSection, TheLowestVersionThatHoldsTheWorld) {
-    using Change = std::function<void(World&)>;
+    using Change = void (*)(World&);
     const Change a_ship = [](World& w) { w.add_ship(Ship{}); };
     const Change stop_six = [](World& w) { w.ships[0].route.stops[5].target.kind = Target::kCity; };
     const Change fifth_setting = [](World& w) { w.ships[0].route.stops[0].entries[4].amount = 1; };
@@ -206,7 +205,7 @@ TEST(FleetSection, WhatEachVersionLeavesOut) {
 TEST(FleetSection, ShipRecordsThatAreRefused) {
     const struct {
         const char* what;
-        std::function<void(Ship&)> change;
+        void (*change)(Ship&);
         bool whole;
     } cases[] = {
         {"at (2048, 6144)", [](Ship& s) { s.fine_x = 2048, s.fine_y = 6144; }, true},

@@ -50,7 +50,7 @@ World small_world() {
 TEST(IslandSection, TheVersionWidensWithTheData) {
     const struct {
         const char* what;
-        std::function<void(WorldIsland&)> change;
+        void (*change)(WorldIsland&);
         std::uint16_t version;
         std::size_t bytes;  // of the one island
     } cases[] = {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +50,7 @@ TEST(PlanSection, APlanWithAndWithoutItsRandomTable) {
 }
 
 TEST(PlanSection, PlansTheReaderRefuses) {
-    const auto with = [](const std::function<void(PlannedIslands&)>& change) {
+    const auto with = [](const auto& change) {
         World world(8, 8);
         PlannedIslands plan;
         change(plan);

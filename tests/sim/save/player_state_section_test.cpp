@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "sim/world/world.h"
@@ -26,7 +25,7 @@ Bytes states_written(const World& world, std::uint16_t version) {
 TEST(PlayerStateSection, TheLowestVersionThatHoldsThePlayersAndItsEntrySize) {
     const struct {
         const char* what;
-        std::function<void(Player&)> change;
+        void (*change)(Player&);
         std::uint16_t version;
         std::size_t entry;
     } cases[] = {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -78,7 +77,7 @@ TEST(RulesSection, AbsentKeysReadAsHalvoriasBalance) {
 struct ReadCase {
     const char* name;
     Pairs pairs;
-    std::function<void(Rules&)> expect;  // applied to the absent column
+    void (*expect)(Rules&);  // applied to the absent column
 };
 
 TEST(RulesSection, ReadingFitsEveryValueToItsField) {
@@ -190,7 +189,7 @@ TEST(RulesSection, RareVolcanoesAreStoredAsTwoKeys) {
 TEST(RulesSection, OreVeinsAndTheRevealedMapByTheirKeys) {
     const struct {
         const char* what;
-        std::function<void(Rules&)> change;
+        void (*change)(Rules&);
         std::pair<std::uint16_t, std::uint32_t> pair;
     } cases[] = {
         {"finite ore veins", [](Rules& r) { r.ore_veins = 1; }, {29, 1}},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,7 @@ TEST(ScenarioSections, AnEmptyDescriptionIsEighteenBytes) {
 }
 
 TEST(ScenarioSections, DescriptionsTheCheckRefuses) {
-    const auto changed = [](const std::function<void(ScenarioInfo&)>& change) {
+    const auto changed = [](const auto& change) {
         ScenarioInfo info;
         change(info);
         return description(info);

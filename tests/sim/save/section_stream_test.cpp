@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -161,7 +160,7 @@ TEST_F(StreamCase, SectionsAppearInTheirOrderWhenTheirConditionHolds) {
     Simulation simulation(bare, buildings, figures, Rules{});
     struct Case {
         const char* what;
-        std::function<void(World&)> change;
+        void (*change)(World&);
         bool rich = false;
         bool running = false;
         TileMode tiles = TileMode::FullMap;

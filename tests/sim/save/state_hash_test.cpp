@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "sim/simulation.h"
@@ -20,7 +19,7 @@ using S = Settlements;
 TEST(StateHash, EachPartATwinCanDifferInChangesIt) {
     const struct {
         const char* part;
-        std::function<void(S&)> change;
+        void (*change)(S&);
     } cases[] = {
         {"a player's money", [](S& s) { s.world.players[S::kPerson].gold += 5; }},
         {"a player's name", [](S& s) { s.world.players[S::kComputer].name = "Other"; }},
@@ -100,7 +99,7 @@ TEST(StateHash, KeptBlockHashesMatchFreshOnes) {
 TEST(StateHash, TheCheckedHashFindsAKeptBlockHashGoneStale) {
     struct Case {
         const char* name;
-        std::function<void(S&)> change;
+        void (*change)(S&);
         bool in_step;
     };
     const Case cases[] = {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,7 @@ Faction added(std::size_t behaviour, std::string id) {
 }
 
 TEST(FactionsFile, AddsRenamesAndRetunesFactions) {
-    using Change = std::function<void(std::vector<Faction>&)>;
+    using Change = void (*)(std::vector<Faction>&);
     const Change none = [](std::vector<Faction>&) {};
     const struct {
         const char* what;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,24 @@ using halvkit::core::ErrorKind;
 using halvkit::core::Ok;
 using halvkit::core::Result;
 
+// The World of an EditWorld changed as `Change` does: a plain function per
+// change, where a wrapping lambda held in a std::function compiled some
+// twenty functions of its own.
+template <typename Change>
+void change_world(EditWorld& e) {
+    Change{}(e.world);
+}
+
 // --- how an island is used -----------------------------------------------------
 
 TEST(IslandUse, FollowsTheOrderOfItsChecks) {
     struct Case {
         const char* name;
-        std::function<void(EditWorld&)> setup;
+        void (*setup)(EditWorld&);
         std::uint64_t index;
         std::uint8_t use;
     };
-    const auto on_5 = [](auto add) { return [add](EditWorld& e) { add(e.world); }; };
+    const auto on_5 = []<typename Add>(Add) -> void (*)(EditWorld&) { return &change_world<Add>; };
     const Case cases[] = {
         {"a running game before a city", [](EditWorld& e) { e.world.simulation_state = {1}; }, 0, 4},
         {"a running game on a free island", [](EditWorld& e) { e.world.simulation_state = {1}; }, 3, 4},
@@ -125,12 +132,15 @@ TEST(PlaceIslands, RebuildsTheGridFromTheIslands) {
 TEST(IslandShape, RefusalsChangeNothing) {
     struct Case {
         const char* name;
-        std::function<void(EditWorld&)> setup;
-        std::function<Result<Ok>(EditWorld&)> edit;
+        void (*setup)(EditWorld&);
+        Result<Ok> (*edit)(EditWorld&);
         ErrorKind kind;
         const char* text;
     };
-    const auto fill = [](EditWorld& e) -> const assets::BuildingType& { return e.type(fixture::kEditSea); };
+    // Static, so that the cases use it without capturing it.
+    static const auto fill = [](EditWorld& e) -> const assets::BuildingType& {
+        return e.type(fixture::kEditSea);
+    };
     const auto none = [](EditWorld&) {};
     const Case cases[] = {
         {"move: no island", none, [](EditWorld& e) { return e.world.move_island(6, 0, 0, &e.table); },
@@ -171,19 +181,19 @@ TEST(IslandShape, RefusalsChangeNothing) {
         {"turn: units", none, [](EditWorld& e) { return e.world.rotate_island(4, &e.table); },
          ErrorKind::unsupported, "the island cannot turn: units stand on it"},
         {"grow: a city", none,
-         [&](EditWorld& e) { return e.world.grow_island(0, 1, 1, 1, 1, fill(e), &e.table); },
+         [](EditWorld& e) { return e.world.grow_island(0, 1, 1, 1, 1, fill(e), &e.table); },
          ErrorKind::unsupported, "the island cannot grow: a city lies on it"},
         {"grow: no island", none,
-         [&](EditWorld& e) { return e.world.grow_island(6, 1, 1, 1, 1, fill(e), &e.table); },
+         [](EditWorld& e) { return e.world.grow_island(6, 1, 1, 1, 1, fill(e), &e.table); },
          ErrorKind::invalid, "no island 6"},
         {"grow: past the right edge", none,
-         [&](EditWorld& e) { return e.world.grow_island(5, 0, 0, 25, 0, fill(e), &e.table); },
+         [](EditWorld& e) { return e.world.grow_island(5, 0, 0, 25, 0, fill(e), &e.table); },
          ErrorKind::invalid, "the island would leave the world map"},
         {"grow: margins beyond 32 bits", none,
-         [&](EditWorld& e) { return e.world.grow_island(5, 0, 0, 0xFFFFFFFFu, 0, fill(e), &e.table); },
+         [](EditWorld& e) { return e.world.grow_island(5, 0, 0, 0xFFFFFFFFu, 0, fill(e), &e.table); },
          ErrorKind::invalid, "the island would leave the world map"},
         {"grow: over island 4's land", none,
-         [&](EditWorld& e) {
+         [](EditWorld& e) {
              return e.world.grow_island(5, 13, 0, 0, 0, e.type(fixture::kEditLand), &e.table);
          },
          ErrorKind::damaged, "island 15 overlaps another island"},

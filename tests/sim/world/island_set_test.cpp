@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +167,18 @@ TEST(MergeIslands, WithoutATableTheGrownIslandCannotBePlaced) {
                    ErrorKind::damaged, "island 2 overlaps another island", before, j.world);
 }
 
+// The islands of the records `Records` gives of a World, in their order: a
+// plain function per list, where a wrapping lambda held in a std::function
+// compiled some twenty functions of its own.
+template <typename Records>
+std::vector<std::uint32_t> islands_of_records(const World& world) {
+    std::vector<std::uint32_t> out;
+    for (const auto& record : Records{}(world)) {
+        out.push_back(record.island);
+    }
+    return out;
+}
+
 // --- taking out ----------------------------------------------------------------
 
 TEST(RemoveIsland, RenumbersEveryRecordAfterIt) {
@@ -213,20 +224,15 @@ TEST(RemoveIsland, RenumbersEveryRecordAfterIt) {
 
     struct Row {
         const char* name;
-        std::function<std::vector<std::uint32_t>(const World&)> islands;
+        std::vector<std::uint32_t> (*islands)(const World&);
         std::vector<std::uint32_t> expected;
     };
-    const auto each = [](auto member) {
-        return [member](const World& world) {
-            std::vector<std::uint32_t> out;
-            for (const auto& record : member(world)) {
-                out.push_back(record.island);
-            }
-            return out;
-        };
+    const auto each = []<typename Records>(Records) -> std::vector<std::uint32_t> (*)(const World&) {
+        return &islands_of_records<Records>;
     };
-    // A Target's kind and island in one number.
-    const auto target = [](const Target& t) { return std::uint32_t{t.kind} * 100000 + t.island; };
+    // A Target's kind and island in one number; static, so that the rows use
+    // it without capturing it.
+    static const auto target = [](const Target& t) { return std::uint32_t{t.kind} * 100000 + t.island; };
     const Row rows[] = {
         {"cities", each([](const World& x) { return x.cities; }), {0, 4}},
         {"houses", each([](const World& x) { return x.houses; }), {0, 4}},
@@ -248,19 +254,19 @@ TEST(RemoveIsland, RenumbersEveryRecordAfterIt) {
          [](const World& x) { return std::vector<std::uint32_t>{x.soldiers[0].island}; },
          {3}},
         {"unit's targets",
-         [&](const World& x) {
+         [](const World& x) {
              const Soldier& u = x.soldiers[0];
              return std::vector<std::uint32_t>{target(u.home),      target(u.target),   target(u.patrol[0]),
                                                target(u.patrol[1]), target(u.queue[0]), target(u.queue[1])};
          },
          {200000, 400004, 0, 100005, 200002, 400000 + 0xFFFF}},
         {"hits",
-         [&](const World& x) {
+         [](const World& x) {
              return std::vector<std::uint32_t>{target(x.hits[0].shooter), target(x.hits[0].victim)};
          },
          {400003, 0}},
         {"ship's targets",
-         [&](const World& x) {
+         [](const World& x) {
              const Ship& s = x.ships[0];
              return std::vector<std::uint32_t>{target(s.target),
                                                target(s.order_target),
@@ -362,7 +368,7 @@ TEST(CopyIsland, AddsAnIslandWithoutHistory) {
 TEST(Resize, RefusalsChangeNothing) {
     struct Case {
         const char* name;
-        std::function<void(World&)> setup;
+        void (*setup)(World&);
         std::uint32_t width, height;
         ErrorKind kind;
         const char* text;

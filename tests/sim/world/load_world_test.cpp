@@ -219,9 +219,9 @@ TEST(LoadWorld, TheSampleScenarioHasNoTownState) {
 
 struct RoadCase {
     const char* name;
-    std::function<void(SampleGame&)> change;
+    void (*change)(SampleGame&);
     Strings warnings;
-    std::function<void(const World&)> check;
+    void (*check)(const World&);
 };
 
 ta::TowerRecord tower_at(std::uint8_t island, std::uint8_t x, std::uint8_t y) {
@@ -657,7 +657,7 @@ TEST(LoadWorld, SearchesGrowWithTheRecords) {
     struct Case {
         const char* label;
         std::size_t ships;
-        std::function<void(ta::ShipRecord&, std::size_t)> place;
+        void (*place)(ta::ShipRecord&, std::size_t);
     };
     const Case cases[] = {
         {"ids in falling order", 32000,

@@ -155,8 +155,18 @@ TEST(TemplateShelf, MapsAreThoseOfFromIsland) {
 
     std::vector<std::string> warnings;
     std::vector<std::string> expected;
-    EXPECT_EQ(shelved->own_map(&warnings), IslandMap::from_island(read, buildings(), &expected, nullptr));
+    const IslandMap own = IslandMap::from_island(read, buildings(), &expected, nullptr);
+    EXPECT_EQ(shelved->own_map(&warnings), own);
     EXPECT_EQ(warnings, expected);
+    // The shared map is the same, warnings and all, and the same each time.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> shared_warnings;
+        const auto shared = shelved->shared_own_map(&shared_warnings);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(*shared, own);
+        EXPECT_EQ(shared_warnings, expected);
+        EXPECT_EQ(shelved->shared_own_map(nullptr), shared);
+    }
 }
 
 // A native variant laid over its template is made once and given again for
@@ -205,6 +215,13 @@ TEST(TemplateShelf, NativeVariantLaidOverItsTemplate) {
                 EXPECT_EQ(std::find(revisions.begin(), revisions.end(), revision), revisions.end());
             }
             revisions.insert(revisions.end(), laid.revisions.begin(), laid.revisions.end());
+            // Shared, the same map without a copy.
+            std::vector<std::string> shared_warnings{"before"};
+            const auto shared = native_read->shared_laid_over(pattern, &shared_warnings);
+            ASSERT_NE(shared, nullptr);
+            EXPECT_EQ(*shared, laid);
+            EXPECT_EQ(shared_warnings, expected);
+            EXPECT_EQ(native_read->shared_laid_over(pattern, nullptr), shared);
         }
     }
 }

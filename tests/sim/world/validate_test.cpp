@@ -22,7 +22,7 @@ TEST(Validate, TheSampleWorldIsValid) {
 TEST(Validate, ReportsTheFirstProblemAndChangesNothing) {
     struct Case {
         const char* name;
-        std::function<void(World&)> change;
+        void (*change)(World&);
         std::string message;  // empty: still valid
     };
     const Case cases[] = {
