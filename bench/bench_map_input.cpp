@@ -49,9 +49,10 @@ struct AtlasHost : tapp::MapInput::Host {
         const tavro::render::SpriteSource* list[] = {&source};
         auto atlas = tavro::render::SpriteAtlas::build(list, 64, nullptr);
         if (!atlas.ok()) return;
-        drawn.prepared = std::make_unique<tavro::render::PreparedGraphics>();
-        drawn.prepared->graphics.atlas = std::move(atlas).value();
-        drawn.prepared->hit_mask = tavro::render::SpriteHitMask::build(drawn.prepared->graphics.atlas, 0);
+        auto prepared = std::make_shared<tavro::render::PreparedGraphics>();
+        prepared->graphics.atlas = std::move(atlas).value();
+        prepared->hit_mask = tavro::render::SpriteHitMask::build(prepared->graphics.atlas, 0);
+        drawn.prepared = std::move(prepared);
         for (std::int32_t row : {40, 20, 0}) {
             tavro::render::TileHit hit;
             hit.island = 0;

@@ -147,8 +147,8 @@ GraphicsPreloader::Preparer world_graphics_preparer(std::shared_ptr<const Graphi
         if (current && zoom != *current && options.workers == 0) {
             options.workers = std::max(1u, halvkit::core::usable_cores() - 1);
         }
-        return prepare_world_graphics(inputs->directory, inputs->palette, zoom, kWorldFigureSheets, options,
-                                      &inputs->banners, &inputs->figures);
+        return prepare_kept_world_graphics(inputs->directory, inputs->palette, zoom, kWorldFigureSheets,
+                                           options, &inputs->banners, &inputs->figures);
     };
 }
 

@@ -31,7 +31,7 @@ std::vector<Zoom> preload_order(Zoom current);
 // screen first, and hands the results over on the main thread.
 class GraphicsPreloader {
 public:
-    using Result = halvkit::core::Result<PreparedGraphics>;
+    using Result = halvkit::core::Result<PreparedLevel>;
     using Preparer = std::function<Result(Zoom, const std::atomic<bool>&)>;
     // Starts the worker; may throw as std::thread does. Empty: std::thread.
     using ThreadStarter = std::function<std::thread(std::function<void()>)>;
@@ -89,8 +89,8 @@ struct PlannedPages {
     std::array<std::atomic<std::uint32_t>, 3> pages{};
 };
 
-// The preparation the game screen hands its preloader: `prepare_world_graphics`
-// with the inputs, the world figure sheets and the preloader's cancel flag.
+// The preparation the game screen hands its preloader:
+// `prepare_kept_world_graphics` with the inputs, the world figure sheets and the preloader's cancel flag.
 // Levels other than `current`, prepared while that one is on screen, pack
 // with one thread fewer than there are processors. With `planned`, each
 // level's page count goes there.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <list>
 #include <memory>
+#include <mutex>
 
 #include "render/package_image_source.h"
 #include "render/tint.h"
@@ -466,13 +468,13 @@ std::uint32_t atlas_page_size(std::int64_t limit) {
     return size;
 }
 
-hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& directory,
-                                              const assets::Palette& palette, Zoom zoom,
-                                              std::span<const FigureSheet> sheets,
-                                              const GraphicsOptions& options, const BannerTable* banners,
-                                              const assets::FigureTable* figures) {
-    // The sheets stay loaded while the sources point at them.
-    HALVKIT_TRY(const LoadedSheets loaded, load_sheets(directory, zoom, sheets, options));
+namespace {
+
+// The steps after the sheets are loaded; the sheets stay loaded while the
+// sources point at them.
+hc::Result<WorldGraphics> graphics_of(const LoadedSheets& loaded, const assets::Palette& palette, Zoom zoom,
+                                      const GraphicsOptions& options, const BannerTable* banners,
+                                      const assets::FigureTable* figures) {
     Sources sources;
     add_sheet_sources(sources, loaded, palette);
     add_package_images(sources, loaded, options, zoom);
@@ -490,13 +492,10 @@ hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& direc
     return fill_graphics(std::move(atlas), loaded, sources, made, banners);
 }
 
-hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory& directory,
-                                                    const assets::Palette& palette, Zoom zoom,
-                                                    std::span<const FigureSheet> sheets,
-                                                    const GraphicsOptions& options,
-                                                    const BannerTable* banners,
-                                                    const assets::FigureTable* figures) {
-    const auto start = std::chrono::steady_clock::now();
+hc::Result<PreparedGraphics> prepared_of(const LoadedSheets& loaded, const assets::Palette& palette,
+                                         Zoom zoom, const GraphicsOptions& options,
+                                         const BannerTable* banners, const assets::FigureTable* figures,
+                                         std::chrono::steady_clock::time_point start) {
     // The hit masks are made while the atlas is packed, each sprite's while
     // its pixels are at hand; the page count goes out as soon as it is known.
     struct Packing : AtlasObserver {
@@ -513,8 +512,7 @@ hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory&
     observer.pages = options.pages_planned;
     GraphicsOptions packing = options;
     packing.observer = &observer;
-    HALVKIT_TRY(WorldGraphics graphics,
-                load_world_graphics(directory, palette, zoom, sheets, packing, banners, figures));
+    HALVKIT_TRY(WorldGraphics graphics, graphics_of(loaded, palette, zoom, packing, banners, figures));
     if (options.cancel != nullptr && options.cancel->load()) {
         return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
     }
@@ -525,6 +523,223 @@ hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory&
     prepared.milliseconds =
         static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     return prepared;
+}
+
+// What of a figure the graphics read.
+struct FigureKey {
+    bool present = false;
+    std::uint32_t gfx = 0;
+    std::int32_t kind = 0;
+    std::uint8_t block = 0;
+    friend bool operator==(const FigureKey&, const FigureKey&) = default;
+};
+
+// What of a banner the graphics read: not its id, which only package flags
+// look up, nor its arms pattern, which only the interface shows.
+struct BannerKey {
+    assets::Rgba colour;
+    std::uint8_t art = 0;
+    std::uint8_t body = 0;
+    bool has_colour_index = false;
+    friend bool operator==(const BannerKey&, const BannerKey&) = default;
+};
+
+struct SheetBytes {
+    FigureSheet sheet;
+    bool halved = false;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Everything a level is made from: the loaded sheets' files by their bytes,
+// the palette, the zoom and the options that change the result (not the
+// threads, the cancel flag or the observers), the banners and the figures.
+struct GraphicsKey {
+    Zoom zoom = Zoom::large;
+    std::vector<FigureSheet> sheets;
+    std::array<assets::Rgba, 256> palette{};
+    bool halve_missing_sheets = false;
+    std::uint32_t page_size = 0;
+    bool dither = false;
+    std::vector<assets::SpriteRedirect> redirects;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> template_sprites;
+    std::optional<std::vector<BannerKey>> banners;
+    std::optional<FlagTemplate> flag_template;
+    std::optional<std::vector<FigureKey>> figures;
+    std::vector<std::uint32_t> unit_families;
+
+    friend bool operator==(const GraphicsKey&, const GraphicsKey&) = default;
+};
+
+GraphicsKey key_of(const assets::Palette& palette, Zoom zoom, std::span<const FigureSheet> sheets,
+                   const GraphicsOptions& options, const BannerTable* banners,
+                   const assets::FigureTable* figures) {
+    GraphicsKey key;
+    key.zoom = zoom;
+    key.sheets.assign(sheets.begin(), sheets.end());
+    key.palette = palette.colours;
+    key.halve_missing_sheets = options.halve_missing_sheets;
+    key.page_size = options.page_size;
+    key.dither = options.dither;
+    key.redirects = options.redirects;
+    key.template_sprites = options.template_sprites;
+    if (banners != nullptr) {
+        std::vector<BannerKey>& looks = key.banners.emplace();
+        looks.reserve(banners->banners.size());
+        for (const Banner& b : banners->banners)
+            looks.push_back({b.colour, b.art.kind, b.body, b.has_colour_index});
+        key.flag_template = banners->flag_template;
+    }
+    if (figures != nullptr) {
+        std::vector<FigureKey>& looks = key.figures.emplace();
+        looks.reserve(figures->types.size());
+        for (const assets::FigureType& t : figures->types)
+            looks.push_back({t.present, t.gfx, t.kind, t.block});
+        key.unit_families = figures->unit_families;
+    }
+    return key;
+}
+
+bool same_sheets(const std::vector<SheetBytes>& kept, const LoadedSheets& loaded) {
+    if (kept.size() != loaded.size()) return false;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k].sheet != loaded[k]->sheet || kept[k].halved != loaded[k]->halved ||
+            kept[k].bytes != loaded[k]->sprites.file.bytes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every screen made (a game, the editor, the menu, each test's screen) makes
+// the level it shows, and the same files and options make the same atlas,
+// templates and hit masks: the levels made last are kept, so that a screen
+// made again uploads them at once. Bounded by the bytes they hold (pages,
+// hit masks and the sheet files compared against) and by their number; the
+// least recently used goes first, and a level larger than the bound alone is
+// never kept.
+class KeptGraphics {
+public:
+    std::shared_ptr<const PreparedGraphics> find(const GraphicsKey& key, const LoadedSheets& loaded) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+            if (!(at->key == key) || !same_sheets(at->sheets, loaded)) continue;
+            kept_.splice(kept_.begin(), kept_, at);
+            return kept_.front().prepared;
+        }
+        return nullptr;
+    }
+
+    // The bytes a level holds when kept.
+    static std::uint64_t bytes_of(const PreparedGraphics& prepared, const LoadedSheets& loaded) {
+        std::uint64_t bytes = prepared.hit_mask.bytes();
+        for (const RgbaImage& page : prepared.graphics.atlas.pages) bytes += page.pixels.size();
+        for (const auto& l : loaded) bytes += l->sprites.file.bytes.size();
+        return bytes;
+    }
+    static bool fits(std::uint64_t bytes) { return bytes <= kMaxBytes; }
+
+    // Takes the sheets' bytes from `loaded`.
+    void keep(GraphicsKey key, LoadedSheets& loaded, std::shared_ptr<const PreparedGraphics> prepared,
+              std::uint64_t bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : kept_) {
+            if (e.key == key && same_sheets(e.sheets, loaded)) return;  // made alike meanwhile
+        }
+        while (!kept_.empty() && (bytes_ + bytes > kMaxBytes || kept_.size() >= kMaxLevels)) {
+            bytes_ -= kept_.back().bytes;
+            kept_.pop_back();
+        }
+        Entry entry{std::move(key), {}, std::move(prepared), bytes};
+        for (const auto& l : loaded) {
+            entry.sheets.push_back({l->sheet, l->halved, std::move(l->sprites.file.bytes)});
+        }
+        kept_.push_front(std::move(entry));
+        bytes_ += bytes;
+    }
+
+    KeptGraphicsStats stats() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return {kept_.size(), bytes_};
+    }
+
+private:
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t{256} << 20;
+    static constexpr std::size_t kMaxLevels = 8;
+
+    struct Entry {
+        GraphicsKey key;
+        std::vector<SheetBytes> sheets;
+        std::shared_ptr<const PreparedGraphics> prepared;
+        std::uint64_t bytes = 0;
+    };
+
+    mutable std::mutex mutex_;
+    std::list<Entry> kept_;  // the most recently used first
+    std::uint64_t bytes_ = 0;
+};
+
+KeptGraphics& kept_graphics() {
+    static KeptGraphics kept;
+    return kept;
+}
+
+}  // namespace
+
+hc::Result<WorldGraphics> load_world_graphics(const assets::GameDirectory& directory,
+                                              const assets::Palette& palette, Zoom zoom,
+                                              std::span<const FigureSheet> sheets,
+                                              const GraphicsOptions& options, const BannerTable* banners,
+                                              const assets::FigureTable* figures) {
+    HALVKIT_TRY(const LoadedSheets loaded, load_sheets(directory, zoom, sheets, options));
+    return graphics_of(loaded, palette, zoom, options, banners, figures);
+}
+
+hc::Result<PreparedGraphics> prepare_world_graphics(const assets::GameDirectory& directory,
+                                                    const assets::Palette& palette, Zoom zoom,
+                                                    std::span<const FigureSheet> sheets,
+                                                    const GraphicsOptions& options,
+                                                    const BannerTable* banners,
+                                                    const assets::FigureTable* figures) {
+    const auto start = std::chrono::steady_clock::now();
+    HALVKIT_TRY(const LoadedSheets loaded, load_sheets(directory, zoom, sheets, options));
+    return prepared_of(loaded, palette, zoom, options, banners, figures, start);
+}
+
+hc::Result<PreparedLevel> prepare_kept_world_graphics(const assets::GameDirectory& directory,
+                                                      const assets::Palette& palette, Zoom zoom,
+                                                      std::span<const FigureSheet> sheets,
+                                                      const GraphicsOptions& options,
+                                                      const BannerTable* banners,
+                                                      const assets::FigureTable* figures) {
+    if (!options.images.empty() || !options.flags.empty()) {
+        HALVKIT_TRY(PreparedGraphics made,
+                    prepare_world_graphics(directory, palette, zoom, sheets, options, banners, figures));
+        return PreparedLevel(std::move(made));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    HALVKIT_TRY(LoadedSheets loaded, load_sheets(directory, zoom, sheets, options));
+    GraphicsKey key = key_of(palette, zoom, sheets, options, banners, figures);
+    KeptGraphics& kept = kept_graphics();
+    if (std::shared_ptr<const PreparedGraphics> found = kept.find(key, loaded)) {
+        if (options.pages_planned != nullptr) {
+            options.pages_planned->store(static_cast<std::uint32_t>(found->graphics.atlas.pages.size()));
+        }
+        if (options.cancel != nullptr && options.cancel->load()) {
+            return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
+        }
+        return PreparedLevel(std::move(found));
+    }
+    HALVKIT_TRY(PreparedGraphics made, prepared_of(loaded, palette, zoom, options, banners, figures, start));
+    const std::uint64_t bytes = KeptGraphics::bytes_of(made, loaded);
+    // Too large to keep: the screen's own, its pixels free to go once uploaded.
+    if (!KeptGraphics::fits(bytes)) return PreparedLevel(std::move(made));
+    auto shared = std::make_shared<const PreparedGraphics>(std::move(made));
+    kept.keep(std::move(key), loaded, shared, bytes);
+    return PreparedLevel(std::move(shared));
+}
+
+KeptGraphicsStats kept_graphics_stats() {
+    return kept_graphics().stats();
 }
 
 }  // namespace tavro::render

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +73,20 @@ struct PreparedGraphics {
     std::uint32_t milliseconds = 0;
 };
 
+// A zoom level's graphics as a screen takes them: either its own, whose
+// pixels its upload may hand on, or those kept for every screen made over
+// the same inputs, which it only reads.
+struct PreparedLevel {
+    PreparedLevel(PreparedGraphics made) : own(std::make_shared<PreparedGraphics>(std::move(made))) {}
+    PreparedLevel(std::shared_ptr<const PreparedGraphics> shared) : kept(std::move(shared)) {}
+
+    const PreparedGraphics& get() const { return own ? *own : *kept; }
+    const PreparedGraphics* operator->() const { return &get(); }
+
+    std::shared_ptr<PreparedGraphics> own;
+    std::shared_ptr<const PreparedGraphics> kept;
+};
+
 // Points the layers at `graphics`: its atlas, sheets, flags, tints and
 // dithering, with the figure and banner tables they were made for. The
 // layers' other members are left as they are.
@@ -103,5 +118,23 @@ halvkit::core::Result<PreparedGraphics> prepare_world_graphics(const assets::Gam
                                                                const GraphicsOptions& options,
                                                                const BannerTable* banners,
                                                                const assets::FigureTable* figures);
+
+// As above, but what the same sheet files, palette, zoom, options, banners
+// and figures made before is handed out again, shared, and what is made is
+// kept for the next screen. Package images and flags read files of their
+// own: with any of them the level is made afresh and the screen's own.
+halvkit::core::Result<PreparedLevel> prepare_kept_world_graphics(const assets::GameDirectory& directory,
+                                                                 const assets::Palette& palette, Zoom zoom,
+                                                                 std::span<const FigureSheet> sheets,
+                                                                 const GraphicsOptions& options,
+                                                                 const BannerTable* banners,
+                                                                 const assets::FigureTable* figures);
+
+// The levels kept: how many, and how many bytes they hold.
+struct KeptGraphicsStats {
+    std::size_t levels = 0;
+    std::uint64_t bytes = 0;
+};
+KeptGraphicsStats kept_graphics_stats();
 
 }  // namespace tavro::render

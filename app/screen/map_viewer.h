@@ -412,7 +412,7 @@ public:
     void start_preloading();
     halvkit::core::Result<halvkit::core::Ok> ensure_graphics(render::Zoom zoom);
     halvkit::core::Result<halvkit::core::Ok> install_graphics(render::Zoom zoom,
-                                                              render::PreparedGraphics prepared);
+                                                              render::PreparedLevel prepared);
     // One more page texture of a level not yet installed, once its atlas is
     // planned; false when none was made.
     bool make_texture_ahead(render::Zoom zoom);

@@ -79,7 +79,7 @@ hc::Result<hc::Ok> MapViewer::ensure_graphics(render::Zoom zoom) {
     return install_graphics(zoom, std::move(prepared).value());
 }
 
-hc::Result<hc::Ok> MapViewer::install_graphics(render::Zoom zoom, render::PreparedGraphics prepared) {
+hc::Result<hc::Ok> MapViewer::install_graphics(render::Zoom zoom, render::PreparedLevel prepared) {
     std::optional<ZoomGraphics>& level = zoom_graphics[level_of(zoom)];
     level.reset();
     if (seams.milestone) reached(std::string("installing ") + render::zoom_name(zoom));

@@ -12,14 +12,20 @@ const char* zoom_name(Zoom zoom) {
     return kNames[zoom_shift(zoom)];
 }
 
-hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom, PreparedGraphics prepared,
+hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom, PreparedLevel prepared,
                                                std::unique_ptr<SdlSpriteRenderer> made) {
+    if (!prepared.own && !prepared.kept) return hc::Error{hc::ErrorKind::invalid, "no graphics prepared"};
     InstalledGraphics installed;
-    installed.prepared = std::make_unique<PreparedGraphics>(std::move(prepared));
     installed.renderer = made ? std::move(made) : std::make_unique<SdlSpriteRenderer>(renderer);
-    SpriteAtlas& atlas = installed.prepared->graphics.atlas;
     const auto start = std::chrono::steady_clock::now();
-    HALVKIT_TRY(std::ignore, installed.renderer->upload_dropping(atlas));
+    if (prepared.own) {
+        HALVKIT_TRY(std::ignore, installed.renderer->upload_dropping(prepared.own->graphics.atlas));
+        installed.prepared = std::move(prepared.own);
+    } else {
+        HALVKIT_TRY(std::ignore, installed.renderer->upload(prepared.kept->graphics.atlas));
+        installed.prepared = std::move(prepared.kept);
+    }
+    const SpriteAtlas& atlas = installed.prepared->graphics.atlas;
     const auto upload =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::fprintf(

@@ -38,7 +38,17 @@ bool fill_blue_first(SDL_Texture* texture, const RgbaImage& page) {
     for (std::size_t y = 0; y < static_cast<std::size_t>(page.height); ++y) {
         const std::uint8_t* from = page.pixels.data() + y * width * 4;
         std::uint8_t* to = static_cast<std::uint8_t*>(locked) + y * static_cast<std::size_t>(pitch);
-        for (std::size_t x = 0; x < width; ++x) {
+        // Two pixels a step: the page's upload is a screen's dearest part
+        // in the unoptimised sanitizer build, where nothing is vectorised.
+        std::size_t x = 0;
+        for (; x + 2 <= width; x += 2) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, from + 4 * x, 8);
+            v = (v & 0xFF00FF00FF00FF00u) | ((v >> 16) & 0x000000FF000000FFu) |
+                ((v & 0x000000FF000000FFu) << 16);
+            std::memcpy(to + 4 * x, &v, 8);
+        }
+        for (; x < width; ++x) {
             std::uint32_t v = 0;
             std::memcpy(&v, from + 4 * x, 4);
             v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);

@@ -70,7 +70,7 @@ private:
 };
 
 std::uint32_t marker(const tr::GraphicsPreloader::Result& r) {
-    return r.ok() ? r.value().milliseconds : 0;
+    return r.ok() ? r.value()->milliseconds : 0;
 }
 
 TEST(PreloadOrder, NearestFirstHigherZoomOnTies) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "halvkit/core/files.h"
 #include "tests/render/installation_fixture.h"
 
 namespace {
@@ -49,7 +53,28 @@ struct Graphics {
         return tr::prepare_world_graphics(install.directory, palette, zoom, tr::kWorldFigureSheets, options,
                                           &banners, &figures);
     }
+    hc::Result<tr::PreparedLevel> prepare_kept(const SmallInstallation& install, tr::Zoom zoom) const {
+        return tr::prepare_kept_world_graphics(install.directory, palette, zoom, tr::kWorldFigureSheets,
+                                               options, &banners, &figures);
+    }
 };
+
+// Two preparations that would draw and pick alike.
+void expect_alike(const tr::PreparedGraphics& a, const tr::PreparedGraphics& b) {
+    const tr::WorldGraphics& x = a.graphics;
+    const tr::WorldGraphics& y = b.graphics;
+    EXPECT_EQ(x.atlas.rects, y.atlas.rects);
+    EXPECT_EQ(x.atlas.first_number, y.atlas.first_number);
+    ASSERT_EQ(x.atlas.pages.size(), y.atlas.pages.size());
+    for (std::size_t i = 0; i < x.atlas.pages.size(); ++i)
+        EXPECT_EQ(x.atlas.pages[i].pixels, y.atlas.pages[i].pixels);
+    EXPECT_EQ(x.sheet_base, y.sheet_base);
+    EXPECT_EQ(x.sheet_halved, y.sheet_halved);
+    EXPECT_EQ(x.banner_flags, y.banner_flags);
+    EXPECT_EQ(x.units.bases, y.units.bases);
+    EXPECT_EQ(x.dither.sheets.size(), y.dither.sheets.size());
+    EXPECT_EQ(a.hit_mask.bits, b.hit_mask.bits);
+}
 
 // Every sheet at zoom 0, the buildings, ships, shadows and effects at zoom
 // 1, only the buildings at zoom 2: the soldiers come halved from zoom 0 to
@@ -215,6 +240,107 @@ TEST(WorldGraphics, PreparingTwiceGivesEqualPages) {
     for (std::size_t i = 0; i < a.pages.size(); ++i) EXPECT_EQ(a.pages[i].pixels, b.pages[i].pixels);
     EXPECT_EQ(a.rects, b.rects);
     EXPECT_EQ(first.value().hit_mask.bits, second.value().hit_mask.bits);
+}
+
+// A level made before is handed out again while its sheet files and inputs
+// are the same; a change to a sheet, a sheet that appears, or another zoom,
+// palette, option, banner or figure makes it afresh, as a fresh preparation
+// makes it.
+TEST(WorldGraphics, AKeptLevelFollowsItsSheetsAndItsInputs) {
+    const SmallInstallation install = layered_installation();
+    Graphics g;
+    g.options.page_size = 128;  // small pages, quick to compare
+    const Graphics original = g;
+    const auto write = [&](const char* path, unsigned sprites) {
+        const auto records = small_sprites(sprites);
+        ASSERT_TRUE(hc::write_file(install.folder.path / path, hw::sprite_sheet_file(records)).ok());
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool same;  // the level handed out before
+        tr::Zoom zoom = tr::Zoom::medium;
+    };
+    const Step steps[] = {
+        {"first", [] {}, false},
+        {"again", [] {}, true},
+        {"a sheet changed", [&] { write("GFX/Soldat.bsh", 38); }, false},
+        {"again after the change", [] {}, true},
+        {"a sheet appeared at this zoom", [&] { write("MGfx/soldat.bsh", 38); }, false},
+        {"another zoom", [] {}, false, tr::Zoom::large},
+        {"the palette changed", [&] { g.palette.colours[5].g ^= 1; }, false},
+        {"the dithering changed", [&] { g.options.dither = false; }, false},
+        {"a banner changed", [&] { g.banners.banners[9].colour.r ^= 1; }, false},
+        {"a figure changed", [&] { g.figures.types[5].kind = 2; }, false},
+        {"threads and cancel flag do not count", [&] { g.options.workers = 1; }, true},
+        {"back as it was",
+         [&] {
+             std::filesystem::remove(install.folder.path / "MGfx/soldat.bsh");
+             write("GFX/Soldat.bsh", 34);
+             g = original;
+         },
+         false},
+    };
+    std::shared_ptr<const tr::PreparedGraphics> before;
+    std::optional<tr::PreparedGraphics> first;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto kept = g.prepare_kept(install, step.zoom);
+        ASSERT_TRUE(kept.ok()) << kept.error().message;
+        ASSERT_TRUE(kept.value().kept);
+        EXPECT_FALSE(kept.value().own);
+        if (step.same) {
+            EXPECT_EQ(kept.value().kept, before);
+        } else {
+            EXPECT_NE(kept.value().kept, before);
+        }
+        auto fresh = g.prepare(install, step.zoom);
+        ASSERT_TRUE(fresh.ok());
+        expect_alike(*kept.value().kept, fresh.value());
+        if (!first) first = fresh.value();
+        before = kept.value().kept;
+    }
+    expect_alike(*before, *first);
+
+    const std::atomic<bool> cancel{true};
+    g.options.cancel = &cancel;
+    auto cancelled = g.prepare_kept(install, tr::Zoom::medium);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_EQ(cancelled.error().message, "cancelled");
+}
+
+// Package images are read from files of their own: a level with them is the
+// screen's own, made afresh each time. The kept levels stay bounded.
+TEST(WorldGraphics, LevelsWithPackageImagesAreNotKeptAndTheKeptAreBounded) {
+    const SmallInstallation install = layered_installation();
+    Graphics g;
+    ta::PackageImage image;
+    image.id = "harbour:cranes";
+    image.first = 40000;
+    image.count = 1;
+    image.width = 4;
+    image.height = 4;
+    image.files[0] = install.folder.path / "missing.png";
+    g.options.images = {image};
+    testing::internal::CaptureStderr();
+    auto own = g.prepare_kept(install, tr::Zoom::large);
+    auto again = g.prepare_kept(install, tr::Zoom::large);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(own.ok() && again.ok());
+    EXPECT_TRUE(own.value().own && again.value().own);
+    EXPECT_FALSE(own.value().kept || again.value().kept);
+    EXPECT_NE(own.value().own, again.value().own);
+    EXPECT_EQ(err.find("mods: harbour:cranes: "), 0u) << err;
+    EXPECT_NE(err.find("mods: harbour:cranes: ", 1), std::string::npos) << "reported each time";
+
+    g.options.images.clear();
+    g.options.page_size = 128;
+    for (std::uint8_t shade = 0; shade < 12; ++shade) {
+        g.palette.colours[200].b = shade;
+        ASSERT_TRUE(g.prepare_kept(install, tr::Zoom::small).ok());
+        EXPECT_LE(tr::kept_graphics_stats().levels, 8u);
+    }
 }
 
 TEST(WorldGraphics, SheetPathsAndPageSizes) {

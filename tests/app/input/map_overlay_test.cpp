@@ -122,10 +122,11 @@ TEST_F(Overlay, GroupDigitsAreOneSpriteBatchWithTheGraphicsDigits) {
     }
     tavro_test::render::FakeSource source(sprites);
     const tavro::render::SpriteSource* list[] = {&source};
-    digits.drawn.prepared = std::make_unique<tavro::render::PreparedGraphics>();
-    tavro::render::WorldGraphics& graphics = digits.drawn.prepared->graphics;
+    auto prepared = std::make_shared<tavro::render::PreparedGraphics>();
+    tavro::render::WorldGraphics& graphics = prepared->graphics;
     graphics.atlas = tavro::render::SpriteAtlas::build(list, 64, nullptr).value();
     graphics.group_digits = 0;
+    digits.drawn.prepared = prepared;
     digits.drawn.renderer = std::make_unique<tavro::render::SdlSpriteRenderer>(canvas.renderer);
     ASSERT_TRUE(digits.drawn.renderer->upload(graphics.atlas).ok());
     make_input(digits);

@@ -31,9 +31,10 @@ struct AtlasHost : QuietHost {
         hollow.rgba[4 * (kSide * (kSide / 2) + kSide / 2) + 3] = 0;
         rf::FakeSource source({rf::solid(kSide, kSide, 10), hollow});
         const tr::SpriteSource* list[] = {&source};
-        drawn.prepared = std::make_unique<tr::PreparedGraphics>();
-        drawn.prepared->graphics.atlas = tr::SpriteAtlas::build(list, 64, nullptr).value();
-        drawn.prepared->hit_mask = tr::SpriteHitMask::build(drawn.prepared->graphics.atlas, 0);
+        auto prepared = std::make_shared<tr::PreparedGraphics>();
+        prepared->graphics.atlas = tr::SpriteAtlas::build(list, 64, nullptr).value();
+        prepared->hit_mask = tr::SpriteHitMask::build(prepared->graphics.atlas, 0);
+        drawn.prepared = std::move(prepared);
     }
     const tapp::ZoomGraphics* graphics() const override { return &drawn; }
     std::optional<tapp::MapInput::UnitSprites> unit_sprites(const UnitRef& unit) const override {

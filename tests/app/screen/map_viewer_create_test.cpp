@@ -337,7 +337,7 @@ TEST(MapViewerCreate, TheMainMenuReadsNoGameAndWaitsForNoGraphics) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     seams.prepare_graphics = [release](render::Zoom, const std::atomic<bool>& cancel) {
         while (!*release && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return hc::Result<render::PreparedGraphics>(hc::Error{hc::ErrorKind::cancelled, "stopped"});
+        return render::GraphicsPreloader::Result(hc::Error{hc::ErrorKind::cancelled, "stopped"});
     };
     Created made = create_logged(Sample::get().directory, options, std::move(seams));
     ASSERT_TRUE(made.viewer.ok()) << made.viewer.error().message;
