@@ -16,9 +16,16 @@ endif()
 # untraced_std.txt, which follow sizes alone; only the fuzz programs link the
 # fuzzer itself.
 # Its build type's -DNDEBUG is undone: a broken assertion is a finding too.
+# The list reaches no dependency file, so the command names a copy of it
+# whose name is its contents' hash: a changed list changes every command, and
+# ninja and ccache compile everything again.
 if(TAVRO_LIBFUZZER)
+  file(SHA256 "${CMAKE_CURRENT_LIST_DIR}/untraced_std.txt" _tavro_untraced_hash)
+  string(SUBSTRING "${_tavro_untraced_hash}" 0 16 _tavro_untraced_hash)
+  set(_tavro_untraced "${CMAKE_BINARY_DIR}/untraced_std-${_tavro_untraced_hash}.txt")
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/untraced_std.txt" "${_tavro_untraced}" COPYONLY)
   target_compile_options(tavro_options INTERFACE -fsanitize=fuzzer-no-link -UNDEBUG
-    "-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/untraced_std.txt")
+    "-fsanitize-coverage-ignorelist=${_tavro_untraced}")
 endif()
 if(TAVRO_SANITIZE)
   target_compile_options(tavro_options INTERFACE
