@@ -59,6 +59,18 @@ struct Graphics {
     }
 };
 
+// A package's images of 4 × 4 from number 40000 whose file is missing.
+ta::PackageImage missing_cranes(const SmallInstallation& install, std::uint32_t count) {
+    ta::PackageImage image;
+    image.id = "harbour:cranes";
+    image.first = 40000;
+    image.count = count;
+    image.width = 4;
+    image.height = 4;
+    image.files[0] = install.folder.path / "missing.png";
+    return image;
+}
+
 // Two preparations that would draw and pick alike.
 void expect_alike(const tr::PreparedGraphics& a, const tr::PreparedGraphics& b) {
     const tr::WorldGraphics& x = a.graphics;
@@ -200,14 +212,7 @@ TEST(WorldGraphics, FailuresSayWhatIsWrong) {
 TEST(WorldGraphics, PackageImageProblemsAreReportedAndLoadingGoesOn) {
     const SmallInstallation install({{"GFX/stadtfld.BSH", 5}});
     Graphics g;
-    ta::PackageImage image;
-    image.id = "harbour:cranes";
-    image.first = 40000;
-    image.count = 2;
-    image.width = 4;
-    image.height = 4;
-    image.files[0] = install.folder.path / "missing.png";
-    g.options.images = {image};
+    g.options.images = {missing_cranes(install, 2)};
     testing::internal::CaptureStderr();
     auto prepared = g.prepare(install, tr::Zoom::large);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -315,14 +320,7 @@ TEST(WorldGraphics, AKeptLevelFollowsItsSheetsAndItsInputs) {
 TEST(WorldGraphics, LevelsWithPackageImagesAreNotKeptAndTheKeptAreBounded) {
     const SmallInstallation install = layered_installation();
     Graphics g;
-    ta::PackageImage image;
-    image.id = "harbour:cranes";
-    image.first = 40000;
-    image.count = 1;
-    image.width = 4;
-    image.height = 4;
-    image.files[0] = install.folder.path / "missing.png";
-    g.options.images = {image};
+    g.options.images = {missing_cranes(install, 1)};
     testing::internal::CaptureStderr();
     auto own = g.prepare_kept(install, tr::Zoom::large);
     auto again = g.prepare_kept(install, tr::Zoom::large);
