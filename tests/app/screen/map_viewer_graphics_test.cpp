@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -116,6 +117,25 @@ TEST(ZoomGraphics, ALevelInstalledMeanwhileIsNotInstalledAgain) {
     std::size_t medium_lines = 0;
     for (const std::string& line : lines_of(log)) medium_lines += line.rfind("MGFX: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(medium_lines, 1u) << log;
+}
+
+// The log says which level was made for this screen and which was kept from
+// an earlier one, whose making took nothing now.
+TEST(ZoomGraphics, TheLogTellsAKeptLevelFromOneMadeForTheScreen) {
+    auto viewer = windowed();
+    testing::internal::CaptureStderr();
+    const auto kept = std::make_shared<const render::PreparedGraphics>(small_graphics(41));
+    ASSERT_TRUE(viewer->install_graphics(render::Zoom::large, render::PreparedLevel(kept)).ok());
+    ASSERT_TRUE(viewer->install_graphics(render::Zoom::medium, small_graphics(42)).ok());
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::string large;
+    std::string medium;
+    for (const std::string& line : lines_of(log)) {
+        if (line.rfind("GFX: ", 0) == 0) large = line;
+        if (line.rfind("MGFX: ", 0) == 0) medium = line;
+    }
+    EXPECT_NE(large.find(", kept, made earlier in 41 ms, upload "), std::string::npos) << log;
+    EXPECT_NE(medium.find("KB, made in 42 ms, upload "), std::string::npos) << log;
 }
 
 TEST(ZoomGraphics, PageTexturesMadeWhileALevelIsWaitedForAreFilledOnInstalling) {
