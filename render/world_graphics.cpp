@@ -727,7 +727,9 @@ hc::Result<PreparedLevel> prepare_kept_world_graphics(const assets::GameDirector
         if (options.cancel != nullptr && options.cancel->load()) {
             return hc::Error{hc::ErrorKind::unsupported, "cancelled"};
         }
-        return PreparedLevel(std::move(found));
+        PreparedLevel level(std::move(found));
+        level.made_earlier = true;
+        return level;
     }
     HALVKIT_TRY(PreparedGraphics made, prepared_of(loaded, palette, zoom, options, banners, figures, start));
     const std::uint64_t bytes = KeptGraphics::bytes_of(made, loaded);

@@ -85,6 +85,8 @@ struct PreparedLevel {
 
     std::shared_ptr<PreparedGraphics> own;
     std::shared_ptr<const PreparedGraphics> kept;
+    // Kept from an earlier screen's making rather than made for this one.
+    bool made_earlier = false;
 };
 
 // Points the layers at `graphics`: its atlas, sheets, flags, tints and

@@ -18,8 +18,8 @@ hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom
     InstalledGraphics installed;
     installed.renderer = made ? std::move(made) : std::make_unique<SdlSpriteRenderer>(renderer);
     const auto start = std::chrono::steady_clock::now();
-    // A kept level was made for an earlier screen: its making took nothing now.
-    const bool kept = !prepared.own;
+    // A level made for an earlier screen took nothing to make now.
+    const bool made_earlier = prepared.made_earlier;
     if (prepared.own) {
         HALVKIT_TRY(std::ignore, installed.renderer->upload_dropping(prepared.own->graphics.atlas));
         installed.prepared = std::move(prepared.own);
@@ -34,7 +34,7 @@ hc::Result<InstalledGraphics> install_graphics(SDL_Renderer* renderer, Zoom zoom
                  "%s: %zu sprites in %zu page(s) of %u px, figure masks %zu KB, %s %u ms, upload %llu ms\n",
                  zoom_name(zoom), atlas.rects.size(), atlas.pages.size(), atlas.page_size,
                  static_cast<std::size_t>(installed.prepared->hit_mask.bytes() / 1024),
-                 kept ? "kept, made earlier in" : "made in", installed.prepared->milliseconds,
+                 made_earlier ? "kept, made earlier in" : "made in", installed.prepared->milliseconds,
                  static_cast<unsigned long long>(upload.count()));
     return installed;
 }

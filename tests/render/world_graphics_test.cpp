@@ -297,6 +297,7 @@ TEST(WorldGraphics, AKeptLevelFollowsItsSheetsAndItsInputs) {
         EXPECT_FALSE(kept.value().own);
         if (step.same) {
             EXPECT_EQ(kept.value().kept, before);
+            EXPECT_TRUE(kept.value().made_earlier);
         } else {
             EXPECT_NE(kept.value().kept, before);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -124,18 +125,19 @@ TEST(ZoomGraphics, ALevelInstalledMeanwhileIsNotInstalledAgain) {
 TEST(ZoomGraphics, TheLogTellsAKeptLevelFromOneMadeForTheScreen) {
     auto viewer = windowed();
     testing::internal::CaptureStderr();
-    const auto kept = std::make_shared<const render::PreparedGraphics>(small_graphics(41));
-    ASSERT_TRUE(viewer->install_graphics(render::Zoom::large, render::PreparedLevel(kept)).ok());
-    ASSERT_TRUE(viewer->install_graphics(render::Zoom::medium, small_graphics(42)).ok());
+    render::PreparedLevel earlier(std::make_shared<const render::PreparedGraphics>(small_graphics(41)));
+    earlier.made_earlier = true;
+    ASSERT_TRUE(viewer->install_graphics(render::Zoom::large, std::move(earlier)).ok());
+    // Made now and kept for the next screen.
+    const render::PreparedLevel now(std::make_shared<const render::PreparedGraphics>(small_graphics(42)));
+    ASSERT_TRUE(viewer->install_graphics(render::Zoom::medium, now).ok());
+    ASSERT_TRUE(viewer->install_graphics(render::Zoom::small, small_graphics(43)).ok());
     const std::string log = testing::internal::GetCapturedStderr();
-    std::string large;
-    std::string medium;
-    for (const std::string& line : lines_of(log)) {
-        if (line.rfind("GFX: ", 0) == 0) large = line;
-        if (line.rfind("MGFX: ", 0) == 0) medium = line;
-    }
-    EXPECT_NE(large.find(", kept, made earlier in 41 ms, upload "), std::string::npos) << log;
-    EXPECT_NE(medium.find("KB, made in 42 ms, upload "), std::string::npos) << log;
+    std::map<std::string, std::string> by_zoom;
+    for (const std::string& line : lines_of(log)) by_zoom[line.substr(0, line.find(':'))] = line;
+    EXPECT_NE(by_zoom["GFX"].find("KB, kept, made earlier in 41 ms, upload "), std::string::npos) << log;
+    EXPECT_NE(by_zoom["MGFX"].find("KB, made in 42 ms, upload "), std::string::npos) << log;
+    EXPECT_NE(by_zoom["SGFX"].find("KB, made in 43 ms, upload "), std::string::npos) << log;
 }
 
 TEST(ZoomGraphics, PageTexturesMadeWhileALevelIsWaitedForAreFilledOnInstalling) {
