@@ -7,6 +7,7 @@
 #include "halvkit/core/sort.h"
 #include "sim/orders/command_codec.h"
 #include "sim/world/world.h"
+#include "ui/place_table.h"
 
 namespace tavro::ui {
 
@@ -109,33 +110,6 @@ Found find_unit(const sim::World& world, const UnitRef& unit) {
     }
     return Found{};
 }
-
-// A flat hash set of unit keys with open addressing: one allocation instead
-// of one per unit, for boxes over thousands of them. No key is all ones,
-// since a kind is one byte.
-class UnitKeySet {
-public:
-    explicit UnitKeySet(std::size_t count) {
-        std::size_t capacity = 16;
-        while (capacity < count * 2) capacity *= 2;
-        keys_.assign(capacity, kEmpty);
-    }
-    // False when the key was there already.
-    bool insert(std::uint64_t key) {
-        const std::size_t mask = keys_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (keys_[slot] != kEmpty) {
-            if (keys_[slot] == key) return false;
-            slot = (slot + 1) & mask;
-        }
-        keys_[slot] = key;
-        return true;
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::vector<std::uint64_t> keys_;
-};
 
 // Offsets from the common centre of units that all have a position.
 void offsets_about_centre(const std::vector<WorldPoint>& at, std::vector<UnitOffset>& offsets) {
@@ -245,10 +219,10 @@ void UnitSelection::reset() {
 }
 
 std::vector<UnitRef> UnitSelection::without_repeats(std::vector<UnitRef> refs) {
-    UnitKeySet seen(refs.size());
+    PlaceTable seen(refs.size());
     std::size_t kept = 0;
     for (const UnitRef& unit : refs) {
-        if (seen.insert(key_of(unit))) refs[kept++] = unit;
+        if (seen.try_set(key_of(unit), 0)) refs[kept++] = unit;
     }
     refs.resize(kept);
     return refs;
@@ -263,13 +237,13 @@ void UnitSelection::take(const sim::World& world, std::vector<UnitRef> refs,
     // Repeats go together with the absent, which keeps the same units in the
     // same order, so that the one look-up that tells whether a unit is
     // present also gives its position for the offsets.
-    UnitKeySet seen(refs.size());
+    PlaceTable seen(refs.size());
     std::vector<WorldPoint> at;
     at.reserve(refs.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < refs.size(); ++i) {
         const UnitRef unit = refs[i];
-        if (!seen.insert(key_of(unit))) continue;
+        if (!seen.try_set(key_of(unit), 0)) continue;
         if (i < known.size() && known[i]) {
             at.push_back(*known[i]);
         } else {
@@ -621,9 +595,9 @@ bool UnitSelection::recall_group(const sim::World& world, std::size_t number) {
     std::vector<Member>& group = groups[number];
     // A group read from a damaged savegame may name a unit twice; the
     // selection never does.
-    UnitKeySet seen(group.size());
+    PlaceTable seen(group.size());
     std::erase_if(group, [&](const Member& member) {
-        return !present(world, member.unit) || !seen.insert(key_of(member.unit));
+        return !present(world, member.unit) || !seen.try_set(key_of(member.unit), 0);
     });
     if (group.empty()) return false;
     units.clear();
